@@ -1,0 +1,36 @@
+# Thin wrapper over CMake: `make`, `make run`, `make test`, `make bench`.
+# Missing Debian packages are installed first by scripts/install-deps.sh.
+
+BUILD    ?= build
+CONFIG   ?= Release
+SANITIZE ?= OFF
+WERROR   ?= $(if $(CI),ON,OFF)
+JOBS     ?= $(shell nproc)
+ARGS     ?=
+
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(CONFIG) \
+              -DQUILLOW_SANITIZE=$(SANITIZE) -DQUILLOW_WERROR=$(WERROR)
+
+.PHONY: all deps configure run test bench clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
+
+run: all
+	@bash scripts/run.sh $(BUILD) $(ARGS)
+
+test: all
+	ctest --test-dir $(BUILD) --output-on-failure --timeout 600 -j $(JOBS)
+
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@bash scripts/run-benchmarks.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)
