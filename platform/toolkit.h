@@ -39,6 +39,20 @@ constexpr int32_t WM_MOUSEWHEEL = 0x20A;
 
 constexpr int32_t MB_ICONINFORMATION = 0x40;
 
+// Shift mask bits of KeyPress and Mouse events: the modifier keys held.
+constexpr int32_t SHIFT_MASK = 1;
+constexpr int32_t CONTROL_MASK = 2;
+constexpr int32_t ALT_MASK = 4;
+
+// setFont attributes.
+constexpr int32_t FONT_BOLD = 1;
+constexpr int32_t FONT_ITALIC = 2;
+
+// The double-click time and the distance under which a press and release
+// still make a Click.
+constexpr uint32_t DOUBLE_CLICK_MS = 500;
+constexpr int32_t CLICK_SLOP = 3;
+
 enum class Event { Open, Activate, KeyPress, Mouse, Click, Close };
 
 // KeyPress: {character code, shift mask}; Mouse: {message, x, y, shift mask,
@@ -67,8 +81,8 @@ public:
     Toolkit(const Toolkit&) = delete;
     Toolkit& operator=(const Toolkit&) = delete;
 
-    Backend& backend();
-    ToolkitState& state();
+    Backend& backend() { return *backend_; }
+    ToolkitState& state() { return *state_; }
 
 private:
     std::unique_ptr<Backend> backend_;
@@ -109,5 +123,9 @@ Point getPointerScreenPos(Toolkit& tk);
 void systemBeep(Toolkit& tk, int32_t type);
 // No message is handled meanwhile; the screen is up to date during the wait.
 void sleepSeconds(Toolkit& tk, double seconds);
+// Puts everything drawn so far on the screen now. doEvents, sleepSeconds and
+// the waits already do this; a caller needs it only to measure or to hand the
+// screen to another program.
+void updateScreen(Toolkit& tk);
 
 }  // namespace quillow

@@ -1,14 +1,95 @@
 // The one random stream that every decision of the world draws from.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <random>
 
 namespace quillow {
 
+// The standard 32-bit Mersenne Twister (the same values as std::mt19937 for
+// every seed), with the state kept in 32-bit words and refilled in whole
+// blocks that the compiler can vectorise: several times faster than the
+// library's engine. The tempered outputs of a block are kept, so a caller
+// may look at the next values before taking them.
+struct MersenneTwister {
+    using result_type = uint32_t;
+    static constexpr size_t stateSize = 624;
+    static constexpr size_t shiftSize = 397;
+    static constexpr uint32_t defaultSeed = 5489u;
+
+    explicit MersenneTwister(uint32_t value = defaultSeed) { seed(value); }
+
+    void seed(uint32_t value) {
+        state[0] = value;
+        for (uint32_t i = 1; i < stateSize; ++i) {
+            state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + i;
+        }
+        next = stateSize;
+    }
+
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return 0xFFFFFFFFu; }
+
+    result_type operator()() {
+        if (next >= stateSize) {
+            refill();
+        }
+        return output[next++];
+    }
+
+    // How many values can be taken before the next refill.
+    size_t available() const { return stateSize - next; }
+
+    void discard(unsigned long long count) {
+        for (; count > 0; --count) {
+            (*this)();
+        }
+    }
+
+    // Equal engines give the same values from here on.
+    friend bool operator==(const MersenneTwister& a, const MersenneTwister& b) {
+        return a.next == b.next && a.state == b.state;
+    }
+
+    static uint32_t temper(uint32_t z) {
+        z ^= z >> 11;
+        z ^= (z << 7) & 0x9D2C5680u;
+        z ^= (z << 15) & 0xEFC60000u;
+        z ^= z >> 18;
+        return z;
+    }
+
+    static uint32_t twist(uint32_t word, uint32_t nextWord, uint32_t farWord) {
+        const uint32_t y = (word & 0x80000000u) | (nextWord & 0x7FFFFFFFu);
+        return farWord ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908B0DFu);
+    }
+
+    // The reference algorithm's three loops, each free of loop-carried
+    // dependences so that it vectorises, with the tempering folded in.
+    void refill() {
+        constexpr size_t split = stateSize - shiftSize;
+        for (size_t i = 0; i < split; ++i) {
+            state[i] = twist(state[i], state[i + 1], state[i + shiftSize]);
+            output[i] = temper(state[i]);
+        }
+        for (size_t i = split; i < stateSize - 1; ++i) {
+            state[i] = twist(state[i], state[i + 1], state[i - split]);
+            output[i] = temper(state[i]);
+        }
+        state[stateSize - 1] = twist(state[stateSize - 1], state[0], state[shiftSize - 1]);
+        output[stateSize - 1] = temper(state[stateSize - 1]);
+        next = 0;
+    }
+
+    std::array<uint32_t, stateSize> state{};
+    std::array<uint32_t, stateSize> output{};
+    size_t next = stateSize;
+};
+
 struct RandomStream {
     explicit RandomStream(uint32_t seed) : gen(seed) {}
-    std::mt19937 gen;
+    MersenneTwister gen;
 };
 
 // A uniform integer in 1..n (n >= 1): (next value mod n) + 1, one value per call.

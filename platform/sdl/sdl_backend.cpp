@@ -1,0 +1,350 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_text.h"
+
+namespace quillow {
+
+namespace {
+
+constexpr int fallbackRefreshHz = 60;
+
+// Below this share of the screen, updating the changed rectangles one by one
+// beats one update of their bounding box.
+constexpr int64_t rectUpdateShareDivisor = 100;
+
+class SdlBackend : public Backend {
+public:
+    SdlBackend() { openTextRenderer(text_); }
+
+    ~SdlBackend() override {
+        closeChime(chime_);
+        closeTextRenderer(text_);
+        destroyWindow();
+        SDL_Quit();
+    }
+
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    bool createWindow(std::string_view title, int32_t x, int32_t y, int32_t width,
+                      int32_t height) override {
+        title_ = std::string(title);
+        const int px = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
+        const int py = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
+        window_ = SDL_CreateWindow(title_.c_str(), px, py, width, height, SDL_WINDOW_HIDDEN);
+        if (window_ == nullptr) {
+            return false;
+        }
+        attachSurface();
+        return true;
+    }
+
+    void showWindow() override {
+        if (window_ == nullptr) {
+            return;
+        }
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+        SDL_SetWindowInputFocus(window_);
+        fullPresent_ = true;
+    }
+
+    // Without a window manager, switching an existing window to desktop full
+    // screen leaves the real window at its old size while SDL reports the new
+    // one; a borderless window made at the display's bounds covers the screen.
+    void makeFullscreen() override {
+        if (window_ == nullptr) {
+            return;
+        }
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(display, &bounds) != 0) {
+            return;
+        }
+        const bool shown = (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+        SDL_Window* full =
+            SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+                             SDL_WINDOW_BORDERLESS | (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
+        if (full == nullptr) {
+            return;
+        }
+        destroyWindow();
+        window_ = full;
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (shown) {
+            SDL_RaiseWindow(window_);
+            SDL_SetWindowInputFocus(window_);
+        }
+        attachSurface();
+    }
+
+    void destroyWindow() override {
+        freeShadow();
+        if (window_ != nullptr) {
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+        surface_ = nullptr;
+    }
+
+    ClientRect clientRect() override {
+        if (window_ == nullptr) {
+            return ClientRect{0, 0, 0, 0};
+        }
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        const Framebuffer fb = framebuffer();
+        return ClientRect{x, y, fb.width, fb.height};
+    }
+
+    Framebuffer framebuffer() override {
+        if (surfaceStale_) {
+            attachSurface();
+        }
+        if (shadow_ == nullptr) {
+            return Framebuffer{};
+        }
+        return Framebuffer{static_cast<uint32_t*>(shadow_->pixels), shadow_->w, shadow_->h,
+                           shadow_->pitch / 4};
+    }
+
+    bool present(const DirtyArea& dirty, bool beforeWait) override {
+        if (window_ == nullptr || surface_ == nullptr || shadow_ == nullptr) {
+            return true;
+        }
+        const uint32_t now = SDL_GetTicks();
+        if (!beforeWait && now - lastPresentMs_ < refreshMs_) {
+            return false;  // the screen could not show it yet
+        }
+        lastPresentMs_ = now;
+        const SDL_Rect whole{0, 0, surface_->w, surface_->h};
+        if (fullPresent_ || isEmpty(dirty.bounds)) {
+            copyShadow(whole);
+            SDL_UpdateWindowSurface(window_);
+            fullPresent_ = false;
+            return true;
+        }
+        const int64_t area = int64_t{surface_->w} * surface_->h;
+        int64_t changed = 0;
+        for (const PixelRect& r : dirty.rects) {
+            changed += int64_t{r.x2 - r.x1} * (r.y2 - r.y1);
+        }
+        if (!dirty.overflowed && changed * rectUpdateShareDivisor < area) {
+            rects_.clear();
+            for (const PixelRect& r : dirty.rects) {
+                rects_.push_back(SDL_Rect{r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1});
+                copyShadow(rects_.back());
+            }
+            SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+            return true;
+        }
+        const PixelRect& b = dirty.bounds;
+        const SDL_Rect box{b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1};
+        copyShadow(box);
+        SDL_UpdateWindowSurfaceRects(window_, &box, 1);
+        return true;
+    }
+
+    bool pollMessage(RawMessage& message) override {
+        SDL_Event e;
+        while (pending_.empty() && SDL_PollEvent(&e) != 0) {
+            handle(e);
+        }
+        return takePending(message);
+    }
+
+    bool waitMessage(RawMessage& message) override {
+        SDL_Event e;
+        while (pending_.empty()) {
+            if (SDL_WaitEvent(&e) == 0) {
+                return false;
+            }
+            handle(e);
+        }
+        return takePending(message);
+    }
+
+    // The motion events are the truth while the window has the pointer (the
+    // global state can lag behind a jump of the pointer); SDL's own mouse
+    // state follows them as they are pumped. Otherwise, and before the
+    // window is shown, the global state.
+    Point pointerScreenPos() override {
+        SDL_PumpEvents();
+        if (window_ != nullptr && SDL_GetMouseFocus() == window_) {
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            int wx = 0;
+            int wy = 0;
+            SDL_GetWindowPosition(window_, &wx, &wy);
+            return Point{wx + x, wy + y};
+        }
+        int gx = 0;
+        int gy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        return Point{gx, gy};
+    }
+
+    void beep(int32_t type) override {
+        (void)type;  // every type is the information sound
+        playChime(chime_);
+    }
+
+    void sleep(double seconds) override {
+        const double ms = seconds * 1000.0;
+        SDL_Delay(ms >= 4.0e9 ? 4'000'000'000u : static_cast<Uint32>(ms + 0.5));
+    }
+
+    PixelRect drawText(int32_t x, int32_t y, std::string_view text, uint32_t colour,
+                       const FontSpec& font) override {
+        return renderText(text_, framebuffer(), x, y, text, colour, font);
+    }
+
+private:
+    void attachSurface() {
+        surfaceStale_ = false;
+        surface_ = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
+        if (surface_ == nullptr) {
+            freeShadow();
+            return;
+        }
+        // The toolkit draws into a buffer of its own, copied to the window
+        // surface at each present. Drawing straight into the surface costs
+        // twice as much: the display server has just read those memory
+        // lines on another processor. The buffer also outlives a surface
+        // that SDL remakes, and holds the 0x00RRGGBB form whatever the
+        // screen's own.
+        if (shadow_ == nullptr || shadow_->w != surface_->w || shadow_->h != surface_->h) {
+            freeShadow();
+            shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
+                                                     SDL_PIXELFORMAT_RGB888);
+        }
+        SDL_DisplayMode mode{};
+        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        const int hz = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+                           ? mode.refresh_rate
+                           : fallbackRefreshHz;
+        refreshMs_ = static_cast<uint32_t>(1000 / hz);
+        fullPresent_ = true;
+    }
+
+    void freeShadow() {
+        if (shadow_ != nullptr) {
+            SDL_FreeSurface(shadow_);
+            shadow_ = nullptr;
+        }
+    }
+
+    void copyShadow(SDL_Rect r) {
+        SDL_Rect dst = r;
+        SDL_BlitSurface(shadow_, &r, surface_, &dst);
+    }
+
+    void handle(const SDL_Event& e) {
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                surfaceStale_ = true;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                fullPresent_ = true;
+                break;
+            default:
+                break;
+            }
+        }
+        std::vector<RawMessage> out;
+        translateEvent(e, input_, out);
+        pending_.insert(pending_.end(), out.begin(), out.end());
+    }
+
+    bool takePending(RawMessage& message) {
+        if (pending_.empty()) {
+            return false;
+        }
+        message = pending_.front();
+        pending_.pop_front();
+        return true;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Surface* shadow_ = nullptr;
+    bool surfaceStale_ = false;
+    bool fullPresent_ = true;
+    uint32_t refreshMs_ = 1000 / fallbackRefreshHz;
+    uint32_t lastPresentMs_ = 0;
+    std::vector<SDL_Rect> rects_;
+    std::string title_;
+    std::deque<RawMessage> pending_;
+    InputTranslation input_;
+    TextRenderer text_;
+    Chime chime_;
+};
+
+// The drivers that show a window to someone. SDL would otherwise fall back
+// to its offscreen driver, where the program would run unseen and forever.
+constexpr const char* displayDrivers[] = {"x11", "wayland"};
+
+bool initVideo(std::string& error) {
+    QuietStderr quiet;  // a missing Wayland prints its own complaint
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+    if (forced != nullptr && *forced != '\0') {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+        error = SDL_GetError();
+        return false;
+    }
+    for (const char* driver : displayDrivers) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+            return true;
+        }
+        if (!error.empty()) {
+            error += "; ";
+        }
+        error += SDL_GetError();
+        SDL_Quit();
+    }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> createSdlBackend(std::string& error) {
+    // A window surface through a hidden OpenGL renderer costs several times
+    // more per present than plain framebuffer updates.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    error.clear();
+    if (!initVideo(error)) {
+        SDL_Quit();
+        return nullptr;
+    }
+    if (SDL_GetNumVideoDisplays() < 1) {
+        error = "no display found";
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_StartTextInput();
+    return std::make_unique<SdlBackend>();
+}
+
+}  // namespace quillow

@@ -1,0 +1,180 @@
+// The SDL backend on SDL's dummy video driver: no display needed; input is
+// pushed as SDL events.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/backend.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/toolkit.h"
+
+namespace quillow {
+namespace {
+
+class SdlDummy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);  // no sound device
+        std::string error;
+        auto backend = createSdlBackend(error);
+        ASSERT_NE(backend, nullptr) << error;
+        tk = std::make_unique<Toolkit>(std::move(backend));
+        id = createEx(*tk, WINDOW, "Quillow test", 0, CW_USEDEFAULT, CW_USEDEFAULT, 320, 200, 0, 0);
+        ASSERT_NE(id, 0);
+    }
+
+    uint32_t framePixel(int x, int y) {
+        const Framebuffer fb = tk->backend().framebuffer();
+        return fb.pixels[static_cast<size_t>(y) * static_cast<size_t>(fb.pitch) +
+                         static_cast<size_t>(x)];
+    }
+
+    static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
+
+    std::unique_ptr<Toolkit> tk;
+    WindowId id = 0;
+};
+
+TEST_F(SdlDummy, DrawsIntoAFramebufferOfTheClientSize) {
+    ClientRect r = getClientSize(*tk, id);
+    EXPECT_EQ(r.width, 320);
+    EXPECT_EQ(r.height, 200);
+    setWindowBackground(*tk, id, -2);
+    setPenColor(*tk, id, BRIGHTRED);
+    drawRectangle(*tk, id, 1, 10, 10, 20, 20);
+    EXPECT_EQ(framePixel(10, 10), 0xFF0000u);  // 0x00RRGGBB
+    EXPECT_EQ(framePixel(20, 20), 0x008080u);
+    displayWindow(*tk, id, "fullscreen");
+    SDL_Rect bounds{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+    r = getClientSize(*tk, id);
+    EXPECT_EQ(r.width, bounds.w);
+    EXPECT_EQ(r.height, bounds.h);
+    EXPECT_EQ(framePixel(bounds.w - 1, bounds.h - 1), 0x008080u);  // cleared to the background
+    doEvents(*tk, 0);
+    updateScreen(*tk);
+}
+
+TEST_F(SdlDummy, PushedInputReachesTheHandlersAndACloseEndsWinMain) {
+    std::vector<std::string> log;
+    for (Event e : {Event::KeyPress, Event::Mouse, Event::Click, Event::Close}) {
+        attachHandler(*tk, id, e, [&log](WindowId, Event ev, const EventParams& p) {
+            std::string s = ev == Event::KeyPress ? "key" : ev == Event::Mouse ? "mouse"
+                                                        : ev == Event::Click  ? "click"
+                                                                              : "close";
+            if (!p.empty()) {
+                s += ' ';
+                s += std::to_string(p[0]);
+            }
+            log.push_back(s);
+        });
+    }
+    attachHandler(*tk, id, Event::Activate, [&](WindowId, Event, const EventParams&) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_m;
+        push(e);
+        e = SDL_Event{};
+        e.type = SDL_TEXTINPUT;
+        e.text.text[0] = 'm';
+        push(e);
+        e = SDL_Event{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.timestamp = 100;
+        push(e);
+        e.type = SDL_MOUSEBUTTONUP;
+        e.button.timestamp = 200;
+        push(e);
+        for (int i = 0; i < 10; ++i) {
+            doEvents(*tk, 0);
+        }
+        e = SDL_Event{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        push(e);
+        // WinMain's own loop takes the close request and then the quit.
+    });
+    WinMain(*tk, id, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"key 109", "mouse 513", "click", "mouse 514", "close"}));
+}
+
+TEST_F(SdlDummy, TextIsArialBold32PixelsInTheFontColour) {
+    setWindowBackground(*tk, id, BLACK);
+    setFont(*tk, id, "Arial", 24, FONT_BOLD);
+    setFontColor(*tk, id, BRIGHTWHITE);
+    printText(*tk, id, 40, 50, "MOVIE %s");
+    int top = 1000;
+    int bottom = -1;
+    int left = 1000;
+    int white = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const uint32_t p = framePixel(x, y);
+            if (p == 0) {
+                continue;
+            }
+            EXPECT_EQ(p & 0xFF, (p >> 8) & 0xFF) << "grey only, no colour fringe";
+            white += p == 0xFFFFFFu ? 1 : 0;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            left = std::min(left, x);
+        }
+    }
+    EXPECT_GT(white, 100);
+    EXPECT_GE(top, 50);
+    EXPECT_GE(left, 40);
+    // Capitals of a 32-pixel font stand about 23 pixels high.
+    EXPECT_NEAR(bottom - top + 1, 23, 3);
+}
+
+TEST(SdlText, ArialIsFoundThroughFontconfig) {
+    TextRenderer tr;
+    openTextRenderer(tr);
+    const std::string file = findFontFile(tr, FontSpec{"Arial", 24, FONT_BOLD});
+    closeTextRenderer(tr);
+    EXPECT_NE(file.find("LiberationSans-Bold"), std::string::npos) << file;
+}
+
+TEST_F(SdlDummy, BeepWithoutASoundDeviceIsSilentAndQuiet) {
+    testing::internal::CaptureStderr();
+    systemBeep(*tk, MB_ICONINFORMATION);
+    systemBeep(*tk, MB_ICONINFORMATION);
+    tk.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(SdlAudio, TheChimeIsHalfASecondSoftAndEndsInSilence) {
+    const std::vector<float> s = chimeSamples(48000, 0.25f);
+    ASSERT_EQ(s.size(), 24000u);
+    float peak = 0;
+    for (float v : s) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_LE(peak, 0.25f);
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LT(std::fabs(s.back()), 1e-3f);
+    EXPECT_LT(std::fabs(s.front()), 1e-3f);
+}
+
+TEST(SdlBackend, NoDisplayGivesNullAndSdlsReason) {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("DISPLAY", ":65000", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    std::string error;
+    EXPECT_EQ(createSdlBackend(error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace quillow

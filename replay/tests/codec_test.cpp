@@ -1,0 +1,98 @@
+#include "replay/codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace quillow {
+namespace {
+
+struct FrameCase {
+    std::string letters;
+    std::vector<uint8_t> bytes;
+    std::string decoded;  // what the bytes read back as
+};
+
+TEST(MovieCodec, PacksFourLettersPerByteFirstLetterHighest) {
+    const std::vector<FrameCase> cases = {
+        {"", {}, ""},
+        {"WWWW", {0x00}, "WWWW"},
+        {"AAAA", {0xFF}, "AAAA"},
+        {"WOPA", {0x1B}, "WOPA"},
+        {"APOW", {0xE4}, "APOW"},
+        {"WOPAAPOW", {0x1B, 0xE4}, "WOPAAPOW"},
+        {"WWPP", {0x0A}, "WWPP"},
+        {"WOPP", {0x1A}, "WOPP"},
+        // Letters outside the alphabet, a lower-case one included, code as W.
+        {"XOPA", {0x1B}, "WOPA"},
+        {"wOPA", {0x1B}, "WOPA"},
+        {"A\xff" "AA", {0xCF}, "AWAA"},
+        // A last group of fewer than four letters fills from bits 7-6 down.
+        {"A", {0xC0}, "AWWW"},
+        {"OP", {0x60}, "OPWW"},
+        {"WOPAAPO", {0x1B, 0xE4}, "WOPAAPOW"},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE("letters \"" + c.letters + "\"");
+        EXPECT_EQ(encodeMovieFrame(movieAlphabet, c.letters), c.bytes);
+        EXPECT_EQ(decodeMovieFrame(movieAlphabet, c.bytes), c.decoded);
+    }
+}
+
+TEST(MovieCodec, EveryByteDecodesToItsBitsAndEncodesBack) {
+    for (int v = 0; v <= 255; ++v) {
+        const std::vector<uint8_t> bytes{static_cast<uint8_t>(v)};
+        const std::string letters = decodeMovieFrame(movieAlphabet, bytes);
+        const std::string expected{movieAlphabet[v / 64], movieAlphabet[(v / 16) % 4],
+                                   movieAlphabet[(v / 4) % 4], movieAlphabet[v % 4]};
+        ASSERT_EQ(letters, expected) << "byte " << v;
+        ASSERT_EQ(encodeMovieFrame(movieAlphabet, letters), bytes) << "byte " << v;
+    }
+}
+
+TEST(MovieCodec, WeightsAndCodePackingOfOneByte) {
+    BitWeights weights{99};  // a stale table is emptied first
+    buildBitWeights(weights);
+    EXPECT_EQ(weights, (BitWeights{128, 64, 32, 16, 8, 4, 2, 1}));
+
+    const std::vector<int32_t> three{3, 0, 2};
+    EXPECT_EQ(codesToByte(weights, three), 0xC8);
+    EXPECT_EQ(byteToCodes(weights, 0x1B), (ByteCodes{0, 1, 2, 3}));
+    EXPECT_EQ(symbolToCode(movieAlphabet, 'P'), 2);
+    EXPECT_EQ(symbolToCode(movieAlphabet, 'Z'), 0);
+    EXPECT_EQ(codeToSymbol(movieAlphabet, 3), 'A');
+}
+
+TEST(MovieCodec, FrameBytesSurviveAFileRoundTrip) {
+    // Bytes such as 0x0A (a line feed) must not be translated on the way.
+    std::string letters;
+    for (int v = 0; v <= 255; ++v) {
+        letters += decodeMovieFrame(movieAlphabet, std::vector<uint8_t>{static_cast<uint8_t>(v)});
+    }
+    const std::vector<uint8_t> bytes = encodeMovieFrame(movieAlphabet, letters);
+    ASSERT_EQ(bytes.size(), 256u);
+
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("quillow-codec-" + std::to_string(::getpid()));
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    std::fclose(out);
+    std::vector<uint8_t> back(300);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    back.resize(std::fread(back.data(), 1, back.size(), in));
+    std::fclose(in);
+    std::filesystem::remove(path);
+
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(decodeMovieFrame(movieAlphabet, back), letters);
+}
+
+}  // namespace
+}  // namespace quillow

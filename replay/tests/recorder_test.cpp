@@ -1,0 +1,149 @@
+#include "replay/recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "replay/codec.h"
+#include "replay_fixture.h"
+
+namespace quillow {
+namespace {
+
+using replaytest::ReplayRig;
+
+constexpr int32_t columns = 8;
+constexpr size_t cells = 32;  // 8 x 4 cells of 16 x 16: 8 bytes a frame
+
+// A different picture for every tick, with an animal in it.
+std::string tickLetters(int tick, size_t count = cells) {
+    std::string letters;
+    for (size_t i = 0; i < count; ++i) {
+        letters.push_back(movieAlphabet[(i * 7 + static_cast<size_t>(tick) * 3) % 4]);
+    }
+    letters[0] = 'A';
+    return letters;
+}
+
+// Runs the recorder for `ticks` ticks as the tick loop would, the world
+// showing tickLetters(t) at tick t (counted from 1).
+void recordTicks(ReplayRig& rig, int firstTick, int ticks) {
+    for (int t = firstTick; t < firstTick + ticks && rig.state.movieMode == movieRecording; ++t) {
+        rig.setKinds(tickLetters(t));
+        recordMovieFrame(rig.state);
+    }
+}
+
+std::vector<uint8_t> frameBytes(int tick) {
+    return encodeMovieFrame(movieAlphabet, tickLetters(tick));
+}
+
+struct Recorder : ::testing::Test {
+    Recorder() {
+        rig.setWorld(tickLetters(1), columns);
+        rig.state.movieMode = movieRecording;
+    }
+    ReplayRig rig;
+};
+
+TEST_F(Recorder, NamesTheFileAfterTheCellCount) {
+    rig.state.geometry.cellCount = 3072;
+    EXPECT_EQ(movieFileName(rig.state), "mov3072.fil");
+    rig.state.geometry.cellCount = 12288;
+    EXPECT_EQ(movieFileName(rig.state), "mov12288.fil");
+}
+
+TEST_F(Recorder, SixHundredTicksMakeAFullMovieOfWholeFlushedFrames) {
+    rig.setKinds(tickLetters(1));
+    recordMovieFrame(rig.state);
+    // The frame is in the file already while the recording goes on.
+    EXPECT_EQ(rig.movieBytes(), frameBytes(1));
+    EXPECT_EQ(rig.state.movieName, "mov32.fil");
+    EXPECT_EQ(rig.state.movieFrame, 1);
+    EXPECT_EQ(rig.bannerTexts(), std::vector<std::string>{"RECORDING 600 FRAMES"});
+
+    recordTicks(rig, 2, 700);
+    EXPECT_EQ(rig.state.movieMode, movieIdle);
+    EXPECT_EQ(rig.state.movieFrame, 0);
+    EXPECT_EQ(rig.state.movieFile, nullptr);
+    EXPECT_EQ(rig.bannerTexts(),
+              (std::vector<std::string>{"RECORDING 600 FRAMES", "RECORDING IS DONE"}));
+
+    std::vector<uint8_t> expected;
+    for (int t = 1; t <= movieLength; ++t) {
+        const std::vector<uint8_t> frame = frameBytes(t);
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    EXPECT_EQ(rig.movieBytes(), expected);  // 600 x 8 bytes, frame t from tick t
+}
+
+TEST_F(Recorder, ExtinctionEndsTheRecordingAfterItsFrame) {
+    recordTicks(rig, 1, 4);
+    const std::string extinct(cells, 'O');
+    rig.setKinds(extinct);
+    recordMovieFrame(rig.state);
+
+    EXPECT_EQ(rig.state.movieMode, movieIdle);
+    EXPECT_EQ(rig.state.movieFrame, 0);
+    const std::vector<uint8_t> bytes = rig.movieBytes();
+    ASSERT_EQ(bytes.size(), 5 * cells / 4);
+    const std::string last =
+        decodeMovieFrame(movieAlphabet, std::span(bytes).subspan(4 * cells / 4));
+    EXPECT_EQ(last, extinct);
+    EXPECT_EQ(rig.bannerTexts().back(), "RECORDING IS DONE");
+}
+
+TEST_F(Recorder, StartInATickWithoutAnimalsHoldsOneFrame) {
+    rig.setKinds(std::string(cells, 'P'));
+    recordMovieFrame(rig.state);
+    EXPECT_EQ(rig.movieBytes().size(), cells / 4);
+    EXPECT_EQ(rig.state.movieMode, movieIdle);
+    EXPECT_EQ(rig.bannerTexts(),
+              (std::vector<std::string>{"RECORDING 600 FRAMES", "RECORDING IS DONE"}));
+}
+
+TEST_F(Recorder, AFileThatCannotBeCreatedTurnsRecordingOffSilently) {
+    rig.state.driveRoot /= "missing-directory";
+    recordMovieFrame(rig.state);
+    EXPECT_EQ(rig.state.movieMode, movieIdle);
+    EXPECT_EQ(rig.state.movieFrame, 0);
+    EXPECT_EQ(rig.state.movieFile, nullptr);
+    EXPECT_EQ(rig.bannerTexts(), std::vector<std::string>{"RECORDING 600 FRAMES"});
+
+    // A later `m` tries again.
+    rig.state.driveRoot = rig.state.driveRoot.parent_path();
+    rig.state.movieMode = movieRecording;
+    recordMovieFrame(rig.state);
+    EXPECT_EQ(rig.state.movieFrame, 1);
+    EXPECT_EQ(rig.movieBytes(), frameBytes(1));
+}
+
+TEST_F(Recorder, ASecondRecordingReplacesTheFirstEvenWhenShorter) {
+    recordTicks(rig, 1, movieLength);
+    ASSERT_EQ(rig.movieBytes().size(), movieLength * cells / 4);
+
+    rig.state.movieMode = movieRecording;
+    recordTicks(rig, 1000, 2);
+    rig.setKinds(std::string(cells, 'W'));
+    recordMovieFrame(rig.state);
+    std::vector<uint8_t> expected = frameBytes(1000);
+    const std::vector<uint8_t> second = frameBytes(1001);
+    expected.insert(expected.end(), second.begin(), second.end());
+    expected.insert(expected.end(), cells / 4, 0x00);
+    EXPECT_EQ(rig.movieBytes(), expected);
+}
+
+TEST_F(Recorder, AnyKindOutsideTheThreeColoursRecordsAsAnAnimal) {
+    rig.setKinds(std::string(cells, 'W'));
+    rig.state.world[0].occupant.kind = 0x123456;
+    rig.state.world[1].occupant.kind = rig.state.model.colours.plantColour;
+    rig.state.animalCount = 1;
+    recordMovieFrame(rig.state);
+    const std::vector<uint8_t> bytes = rig.movieBytes();
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes[0], 0xE0);  // A P W W
+}
+
+}  // namespace
+}  // namespace quillow

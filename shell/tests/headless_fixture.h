@@ -1,0 +1,62 @@
+// A program state over the headless backend, with its own drive root.
+#pragma once
+
+#include <memory>
+
+#include "platform/headless.h"
+#include "platform/toolkit.h"
+#include "shell/handlers.h"
+#include "shell/tests/temp_dir.h"
+#include "simulation/setup.h"
+#include "state/program_state.h"
+
+namespace quillow::testing {
+
+struct HeadlessProgram {
+    explicit HeadlessProgram(int32_t screenWidth = 1024, int32_t screenHeight = 768,
+                             uint32_t seed = 1)
+        : HeadlessProgram(std::make_unique<HeadlessBackend>(screenWidth, screenHeight), seed) {}
+
+    HeadlessProgram(std::unique_ptr<HeadlessBackend> owned, uint32_t seed)
+        : screen(*owned), toolkit(std::move(owned)), state(toolkit, seed, drive.path) {}
+
+    void setFirstWord(const std::string& word) {
+        state.firstWord = word;
+        state.hasFirstWord = true;
+    }
+
+    TempDir drive;
+    HeadlessBackend& screen;
+    Toolkit toolkit;
+    ProgramState state;
+};
+
+// A created window with the model set and the four input handlers attached
+// as start-up attaches them; for driving the handlers and the main routine
+// without going through WinMain.
+struct ShellRig {
+    explicit ShellRig(int32_t screenWidth = 1024, int32_t screenHeight = 768)
+        : program(screenWidth, screenHeight) {
+        state.model = makeModel();
+        state.Window1 = createEx(program.toolkit, WINDOW, "t", 0, 0, 0, 128, 64, 0, 0);
+        attach(Event::Click, Window1_onClick);
+        attach(Event::Close, Window1_onClose);
+        attach(Event::KeyPress, Window1_onKeyPress);
+        attach(Event::Mouse, Window1_onMouse);
+    }
+    ShellRig(const ShellRig&) = delete;
+    ShellRig& operator=(const ShellRig&) = delete;
+
+    void attach(Event event, void (*handler)(ProgramState&, WindowId, Event, const EventParams&)) {
+        attachHandler(program.toolkit, state.Window1, event,
+                      [this, handler](WindowId w, Event e, const EventParams& p) {
+                          handler(state, w, e, p);
+                      });
+    }
+
+    HeadlessProgram program;
+    ProgramState& state = program.state;
+    HeadlessBackend& screen = program.screen;
+};
+
+}  // namespace quillow::testing

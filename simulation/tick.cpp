@@ -1,0 +1,223 @@
+#include "simulation/tick.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "simulation/life.h"
+
+namespace quillow {
+
+namespace {
+
+// The two passes run as one sweep: the first pass reaches a cell just before
+// its turn, or earlier when a turn is about to write into it (a birth or a
+// move into a later cell). Until then nothing has written that cell, so it
+// sees what the first pass over the whole world would have seen; and the
+// neighbour scans read only kinds, which the first pass never changes. The
+// world is thus walked once instead of twice, with the same result.
+struct Sweep {
+    Cell* cells;         // cell k is cells[k - 1]
+    int32_t marked = 0;  // cells 1..marked have had their first pass
+    int32_t lightY = 0;  // the last y whose light was worked out, and that light
+    int64_t light = 0;
+    bool hasLight = false;
+};
+
+constexpr int64_t int32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t int32Max = std::numeric_limits<int32_t>::max();
+
+int32_t saturate(int64_t value) {
+    return static_cast<int32_t>(std::clamp(value, int32Min, int32Max));
+}
+
+// Makes a plant or an animal one tick older and hungrier; saturating, so any
+// stored age or food is safe.
+void ageOrganism(Occupant& occupant) {
+    int32_t age = 0;
+    int32_t food = 0;
+    const bool ageOverflows = __builtin_add_overflow(occupant.age, ageStep, &age);
+    const bool foodOverflows = __builtin_sub_overflow(occupant.food, foodUpkeep, &food);
+    occupant.age = ageOverflows ? std::numeric_limits<int32_t>::max() : age;
+    occupant.food = foodOverflows ? std::numeric_limits<int32_t>::min() : food;
+}
+
+// The first pass over one cell: marks it for its turn, and ages an organism.
+// Branch-free: the kinds are mixed too finely for a branch to guess.
+void markAndAge(Occupant& occupant) {
+    const int32_t kind = occupant.kind;
+    const int32_t organism = static_cast<int32_t>(kind == plant) | static_cast<int32_t>(kind == animal);
+    const int32_t step = ageStep & -organism;
+    occupant.pending = static_cast<int32_t>(kind != water);
+    int32_t age = 0;
+    int32_t food = 0;
+    const bool ageOverflows = __builtin_add_overflow(occupant.age, step, &age);
+    const bool foodOverflows = __builtin_sub_overflow(occupant.food, step, &food);
+    occupant.age = ageOverflows ? std::numeric_limits<int32_t>::max() : age;
+    occupant.food = foodOverflows ? std::numeric_limits<int32_t>::min() : food;
+}
+
+void markThrough(Sweep& sweep, int32_t cell) {
+    while (sweep.marked < cell) {
+        markAndAge(sweep.cells[sweep.marked].occupant);
+        ++sweep.marked;
+    }
+}
+
+const Occupant& occupantAt(const Sweep& sweep, int32_t entry) {
+    return sweep.cells[entry - 1].occupant;
+}
+
+// The first entry, in stored order, whose cell is of this kind; 0 if none.
+int32_t firstNeighbourOfKind(const Sweep& sweep, const Cell& cell, int32_t kind) {
+    for (const int32_t entry : cell.neighbours) {
+        if (entry > 0 && occupantAt(sweep, entry).kind == kind) {
+            return entry;
+        }
+    }
+    return 0;
+}
+
+bool isAnchored(const Sweep& sweep, const Cell& cell) {
+    for (const int32_t entry : cell.neighbours) {
+        if (entry == beyondEdge || (entry > 0 && occupantAt(sweep, entry).kind == detritus)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// fullLight − floor(y × lightFalloff), exact for every y the world can hold;
+// a product beyond any food value (or not a number) is pinned to a bound far
+// outside the int32 range, which gives the same capped result.
+int64_t lightGain(int32_t y, double lightFalloff) {
+    constexpr double limit = 1e15;
+    const double depth = std::floor(y * lightFalloff);
+    if (!(depth > -limit)) [[unlikely]] {
+        return fullLight + static_cast<int64_t>(limit);
+    }
+    if (!(depth < limit)) [[unlikely]] {
+        return fullLight - static_cast<int64_t>(limit);
+    }
+    return fullLight - static_cast<int64_t>(depth);
+}
+
+// The light of a row is the same for all its plants: work it out once a row.
+int64_t lightAt(Sweep& sweep, int32_t y, double lightFalloff) {
+    if (!sweep.hasLight || y != sweep.lightY) [[unlikely]] {
+        sweep.light = lightGain(y, lightFalloff);
+        sweep.lightY = y;
+        sweep.hasLight = true;
+    }
+    return sweep.light;
+}
+
+// randomUpTo(n) for the hunger draw: animals keep their template's maxFood,
+// and a constant modulus is far cheaper than a division by a variable.
+int32_t hungerDraw(RandomStream& random, int32_t maxFood) {
+    constexpr int32_t usual = 10000;
+    if (maxFood == usual) [[likely]] {
+        return randomUpTo(random, usual);
+    }
+    return randomUpTo(random, maxFood);
+}
+
+void detritusTurn(Occupant& occupant, RandomStream& random) {
+    if (chanceOneIn(random, decayOdds)) [[unlikely]] {
+        occupant.kind = water;
+        occupant.pending = 0;
+    }
+}
+
+void plantTurn(Sweep& sweep, World& world, int32_t i, const Geometry& geometry, const Model& model,
+               RandomStream& random) {
+    Cell& cell = sweep.cells[i - 1];
+    Occupant& occupant = cell.occupant;
+    if (occupant.age > occupant.maxAge || occupant.food < 1) [[unlikely]] {
+        killCell(world, i);
+        return;
+    }
+    const int64_t fed = int64_t{occupant.food} + lightAt(sweep, cell.position.y, geometry.lightFalloff);
+    occupant.food = saturate(std::min<int64_t>(fed, occupant.maxFood));
+    if (occupant.age < occupant.maturityAge || occupant.food < occupant.breedFood) {
+        return;
+    }
+    // Water is rare among a grown plant's neighbours, so look for it first:
+    // without it, being anchored changes nothing.
+    const int32_t j = firstNeighbourOfKind(sweep, cell, water);
+    if (j == 0 || !isAnchored(sweep, cell)) {
+        return;
+    }
+    markThrough(sweep, j);
+    spawnPlant(world, i, j, model.bounds, random);
+}
+
+void animalTurn(Sweep& sweep, World& world, int32_t i, const Model& model, RandomStream& random) {
+    const Cell& cell = sweep.cells[i - 1];
+    const Occupant& occupant = cell.occupant;
+    if (occupant.age > occupant.maxAge || occupant.food < 1) {
+        killCell(world, i);
+        return;
+    }
+    if (occupant.age >= occupant.maturityAge && occupant.food >= occupant.breedFood) {
+        const int32_t j = firstNeighbourOfKind(sweep, cell, water);
+        if (j > 0) {
+            markThrough(sweep, j);
+            spawnAnimal(world, i, j, model.bounds, random);
+            return;
+        }
+    }
+    const int32_t hunger = hungerDraw(random, occupant.maxFood);
+    if (occupant.food < hunger) {
+        const int32_t j = firstNeighbourOfKind(sweep, cell, plant);
+        if (j > 0) {
+            markThrough(sweep, j);
+            eatPlant(world, i, j);
+            return;
+        }
+    }
+    for (const int32_t entry : cell.neighbours) {
+        if (entry > 0 && occupantAt(sweep, entry).kind == water) {
+            const int32_t r = randomUpTo(random, occupant.maxAge);
+            if (occupant.age > r) {
+                markThrough(sweep, entry);
+                moveAnimal(world, i, entry);
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void stepWorld(World& world, Geometry& geometry, const Model& model, RandomStream& random) {
+    const auto n = static_cast<int32_t>(world.size());
+    geometry.cellCount = n;
+    Sweep sweep{world.data()};
+    for (int32_t i = 1; i <= n; ++i) {
+        Occupant& occupant = sweep.cells[i - 1].occupant;
+        const int32_t kind = occupant.kind;
+        const bool fresh = sweep.marked < i;
+        if (fresh) [[likely]] {
+            sweep.marked = i;
+            occupant.pending = kind != water ? 1 : 0;
+        } else if (occupant.pending == 0) {
+            continue;
+        }
+        if (kind == detritus) {
+            detritusTurn(occupant, random);
+        } else if (kind == plant) {
+            if (fresh) [[likely]] {
+                ageOrganism(occupant);
+            }
+            plantTurn(sweep, world, i, geometry, model, random);
+        } else if (kind == animal) {
+            if (fresh) [[likely]] {
+                ageOrganism(occupant);
+            }
+            animalTurn(sweep, world, i, model, random);
+        }
+    }
+}
+
+}  // namespace quillow
