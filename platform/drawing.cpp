@@ -48,8 +48,8 @@ int32_t clampTo(int64_t v, int32_t limit) {
 }
 
 // Four pixels at a time. Rows of cells are short (7 or 15 pixels), so a row
-// is covered by whole blocks plus one last block that overlaps the one
-// before it, never by a pixel loop.
+// is covered by whole blocks and one last block that ends at the row's end,
+// overlapping the one before it, never by a pixel loop.
 using Pixels4 = uint32_t __attribute__((vector_size(16)));
 
 Pixels4 load4(const uint32_t* p) {
@@ -78,16 +78,18 @@ bool fillPixels(const Framebuffer& fb, const PixelRect& r, uint32_t colour) {
     }
     const Pixels4 c = {colour, colour, colour, colour};
     Pixels4 changed = {0, 0, 0, 0};
+    // A row is read whole before it is written: a load from a block that
+    // overlaps a store just made would wait for that store.
+    const size_t tail = width - 4;
     for (int32_t y = r.y1; y < r.y2; ++y, row += pitch) {
-        size_t i = 0;
-        for (; i + 4 <= width; i += 4) {
+        for (size_t i = 0; i < tail; i += 4) {
             changed |= load4(row + i) ^ c;
+        }
+        changed |= load4(row + tail) ^ c;
+        for (size_t i = 0; i < tail; i += 4) {
             store4(row + i, c);
         }
-        if (i < width) {
-            changed |= load4(row + width - 4) ^ c;
-            store4(row + width - 4, c);
-        }
+        store4(row + tail, c);
     }
     return (changed[0] | changed[1] | changed[2] | changed[3]) != 0;
 }
@@ -104,14 +106,12 @@ void overwritePixels(const Framebuffer& fb, const PixelRect& r, uint32_t colour)
         return;
     }
     const Pixels4 c = {colour, colour, colour, colour};
+    const size_t tail = width - 4;
     for (int32_t y = r.y1; y < r.y2; ++y, row += pitch) {
-        size_t i = 0;
-        for (; i + 4 <= width; i += 4) {
+        for (size_t i = 0; i < tail; i += 4) {
             store4(row + i, c);
         }
-        if (i < width) {
-            store4(row + width - 4, c);
-        }
+        store4(row + tail, c);
     }
 }
 

@@ -89,20 +89,26 @@ private:
     std::unique_ptr<ToolkitState> state_;
 };
 
+// A hidden top-level window; 0 when it cannot be made. One window per
+// process: a second createEx returns 0.
 WindowId createEx(Toolkit& tk, int32_t windowClass, std::string_view title, WindowId parent,
                   int32_t x, int32_t y, int32_t width, int32_t height, int32_t style,
                   int32_t extendedStyle);
 void attachHandler(Toolkit& tk, WindowId id, Event event, Handler handler);
 // Raises Open, shows and focuses the window, raises Activate, then dispatches
-// messages until the quit message; returns.
+// messages until the quit message; returns. Also returns when doEvents took
+// the quit message already, or when the backend says no message can come.
 void WinMain(Toolkit& tk, WindowId id, int32_t showMode);
 void displayWindow(Toolkit& tk, WindowId id, std::string_view style);  // "fullscreen"
 ClientRect getClientSize(Toolkit& tk, WindowId id);
 // Clears the client area at once; a negative -n names system colour n - 1.
 void setWindowBackground(Toolkit& tk, WindowId id, int32_t colour);
+// The classic Windows scheme; 1, the desktop, is rgb(0, 128, 128). Unknown
+// indices give black.
 int32_t getSystemColor(Toolkit& tk, int32_t index);
 void setPenColor(Toolkit& tk, WindowId id, int32_t colour);
-// Filled: pixels x1..x2-1 by y1..y2-1, clipped to the client area.
+// Pixels x1..x2-1 by y1..y2-1 in the pen colour, clipped to the client area
+// (corners in either order); filled 0 draws only the one-pixel border.
 void drawRectangle(Toolkit& tk, WindowId id, int32_t filled, int32_t x1, int32_t y1, int32_t x2,
                    int32_t y2);
 void setFont(Toolkit& tk, WindowId id, std::string_view face, int32_t points, int32_t attributes);
@@ -111,6 +117,7 @@ void setFontColor(Toolkit& tk, WindowId id, int32_t colour);
 // on a transparent background.
 void printText(Toolkit& tk, WindowId id, int32_t x, int32_t y, std::string_view text);
 // Takes and dispatches at most one pending message, the quit message included.
+// What was drawn is on the screen by then (at most one refresh behind).
 void doEvents(Toolkit& tk, int32_t flags);
 // Blocks until a message arrives, then dispatches it. For a program that has
 // nothing to draw and must not spin while it waits for input.
@@ -120,6 +127,7 @@ void waitEvents(Toolkit& tk);
 void closeWindow(Toolkit& tk, WindowId id);
 void closeMainWindow(Toolkit& tk);
 Point getPointerScreenPos(Toolkit& tk);
+// Any type plays the information sound; nothing where no sound device opens.
 void systemBeep(Toolkit& tk, int32_t type);
 // No message is handled meanwhile; the screen is up to date during the wait.
 void sleepSeconds(Toolkit& tk, double seconds);

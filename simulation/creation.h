@@ -11,7 +11,8 @@ namespace quillow {
 
 // The 1-based index of the cell whose top-left corner is (x, y), or
 // beyondEdge / aboveTop for a place off the grid. The side tests come first,
-// so a place above the top and beyond a side is beyondEdge.
+// so a place above the top and beyond a side is beyondEdge. Cell sizes are
+// at least 1.
 int32_t cellIndexAt(const Geometry& geometry, int32_t x, int32_t y);
 
 // Reorders the list in place; takes exactly one draw per element.

@@ -32,14 +32,11 @@ struct MersenneTwister {
     static constexpr result_type max() { return 0xFFFFFFFFu; }
 
     result_type operator()() {
-        if (next >= stateSize) {
+        if (next >= stateSize) [[unlikely]] {
             refill();
         }
         return output[next++];
     }
-
-    // How many values can be taken before the next refill.
-    size_t available() const { return stateSize - next; }
 
     void discard(unsigned long long count) {
         for (; count > 0; --count) {
@@ -65,22 +62,8 @@ struct MersenneTwister {
         return farWord ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908B0DFu);
     }
 
-    // The reference algorithm's three loops, each free of loop-carried
-    // dependences so that it vectorises, with the tempering folded in.
-    void refill() {
-        constexpr size_t split = stateSize - shiftSize;
-        for (size_t i = 0; i < split; ++i) {
-            state[i] = twist(state[i], state[i + 1], state[i + shiftSize]);
-            output[i] = temper(state[i]);
-        }
-        for (size_t i = split; i < stateSize - 1; ++i) {
-            state[i] = twist(state[i], state[i + 1], state[i - split]);
-            output[i] = temper(state[i]);
-        }
-        state[stateSize - 1] = twist(state[stateSize - 1], state[0], state[shiftSize - 1]);
-        output[stateSize - 1] = temper(state[stateSize - 1]);
-        next = 0;
-    }
+    // Twists the state into the next block and tempers it into output.
+    void refill();
 
     std::array<uint32_t, stateSize> state{};
     std::array<uint32_t, stateSize> output{};

@@ -10,26 +10,25 @@ namespace quillow {
 
 namespace {
 
-// The two passes run as one sweep: the first pass reaches a cell just before
-// its turn, or earlier when a turn is about to write into it (a birth or a
-// move into a later cell). Until then nothing has written that cell, so it
-// sees what the first pass over the whole world would have seen; and the
-// neighbour scans read only kinds, which the first pass never changes. The
-// world is thus walked once instead of twice, with the same result.
+// The two passes run as one sweep. The first pass over a cell sets its
+// pending mark and ages an organism; no turn ever reads another cell's age or
+// food (scans read kinds only, and every event into another cell replaces
+// its whole record), so the ageing can wait until the sweep reaches the cell,
+// just before its turn. Only the mark must come earlier when a turn writes
+// into a cell ahead of the sweep (a birth or a move into a later cell): the
+// cells up to that one are marked then, and the sweep, arriving at a marked
+// cell, finds a pending 0 where a write took it. The result is that of the
+// two full passes, with the world walked once.
 struct Sweep {
     Cell* cells;         // cell k is cells[k - 1]
-    int32_t marked = 0;  // cells 1..marked have had their first pass
-    int32_t lightY = 0;  // the last y whose light was worked out, and that light
+    int32_t marked = 0;  // cells 1..marked have their pending mark
+    // The last y whose light was worked out (none yet: no y is so low), and
+    // that light.
+    int64_t lightY = std::numeric_limits<int64_t>::min();
     int64_t light = 0;
-    bool hasLight = false;
 };
 
 constexpr int64_t int32Min = std::numeric_limits<int32_t>::min();
-constexpr int64_t int32Max = std::numeric_limits<int32_t>::max();
-
-int32_t saturate(int64_t value) {
-    return static_cast<int32_t>(std::clamp(value, int32Min, int32Max));
-}
 
 // Makes a plant or an animal one tick older and hungrier; saturating, so any
 // stored age or food is safe.
@@ -42,25 +41,11 @@ void ageOrganism(Occupant& occupant) {
     occupant.food = foodOverflows ? std::numeric_limits<int32_t>::min() : food;
 }
 
-// The first pass over one cell: marks it for its turn, and ages an organism.
-// Branch-free: the kinds are mixed too finely for a branch to guess.
-void markAndAge(Occupant& occupant) {
-    const int32_t kind = occupant.kind;
-    const int32_t organism = static_cast<int32_t>(kind == plant) | static_cast<int32_t>(kind == animal);
-    const int32_t step = ageStep & -organism;
-    occupant.pending = static_cast<int32_t>(kind != water);
-    int32_t age = 0;
-    int32_t food = 0;
-    const bool ageOverflows = __builtin_add_overflow(occupant.age, step, &age);
-    const bool foodOverflows = __builtin_sub_overflow(occupant.food, step, &food);
-    occupant.age = ageOverflows ? std::numeric_limits<int32_t>::max() : age;
-    occupant.food = foodOverflows ? std::numeric_limits<int32_t>::min() : food;
-}
-
+// Marks the cells up to this one ahead of a write into it.
 void markThrough(Sweep& sweep, int32_t cell) {
-    while (sweep.marked < cell) {
-        markAndAge(sweep.cells[sweep.marked].occupant);
-        ++sweep.marked;
+    for (; sweep.marked < cell; ++sweep.marked) {
+        Occupant& occupant = sweep.cells[sweep.marked].occupant;
+        occupant.pending = occupant.kind != water ? 1 : 0;
     }
 }
 
@@ -104,10 +89,9 @@ int64_t lightGain(int32_t y, double lightFalloff) {
 
 // The light of a row is the same for all its plants: work it out once a row.
 int64_t lightAt(Sweep& sweep, int32_t y, double lightFalloff) {
-    if (!sweep.hasLight || y != sweep.lightY) [[unlikely]] {
+    if (y != sweep.lightY) [[unlikely]] {
         sweep.light = lightGain(y, lightFalloff);
         sweep.lightY = y;
-        sweep.hasLight = true;
     }
     return sweep.light;
 }
@@ -138,7 +122,9 @@ void plantTurn(Sweep& sweep, World& world, int32_t i, const Geometry& geometry, 
         return;
     }
     const int64_t fed = int64_t{occupant.food} + lightAt(sweep, cell.position.y, geometry.lightFalloff);
-    occupant.food = saturate(std::min<int64_t>(fed, occupant.maxFood));
+    // Capped at maxFood, the sum fits again unless the light was far below
+    // any food value.
+    occupant.food = static_cast<int32_t>(std::max(std::min<int64_t>(fed, occupant.maxFood), int32Min));
     if (occupant.age < occupant.maturityAge || occupant.food < occupant.breedFood) {
         return;
     }
@@ -197,24 +183,19 @@ void stepWorld(World& world, Geometry& geometry, const Model& model, RandomStrea
     for (int32_t i = 1; i <= n; ++i) {
         Occupant& occupant = sweep.cells[i - 1].occupant;
         const int32_t kind = occupant.kind;
-        const bool fresh = sweep.marked < i;
-        if (fresh) [[likely]] {
+        if (sweep.marked < i) [[likely]] {
             sweep.marked = i;
             occupant.pending = kind != water ? 1 : 0;
         } else if (occupant.pending == 0) {
-            continue;
+            continue;  // taken by a write earlier in this tick
         }
         if (kind == detritus) {
             detritusTurn(occupant, random);
         } else if (kind == plant) {
-            if (fresh) [[likely]] {
-                ageOrganism(occupant);
-            }
+            ageOrganism(occupant);
             plantTurn(sweep, world, i, geometry, model, random);
         } else if (kind == animal) {
-            if (fresh) [[likely]] {
-                ageOrganism(occupant);
-            }
+            ageOrganism(occupant);
             animalTurn(sweep, world, i, model, random);
         }
     }

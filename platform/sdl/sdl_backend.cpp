@@ -40,12 +40,26 @@ public:
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 
+    // The window is made borderless over the whole display from the start,
+    // so that going full screen changes nothing but a flag. Without a window
+    // manager, desktop full screen alone leaves a window at its old size
+    // while SDL reports the new one, and moving or remaking the window
+    // afterwards leaves pointer positions relative to the old place in the
+    // queue. The program only ever shows this window full screen; the size
+    // it asks for before that does not matter.
     bool createWindow(std::string_view title, int32_t x, int32_t y, int32_t width,
                       int32_t height) override {
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
         title_ = std::string(title);
-        const int px = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
-        const int py = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
-        window_ = SDL_CreateWindow(title_.c_str(), px, py, width, height, SDL_WINDOW_HIDDEN);
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+            return false;
+        }
+        window_ = SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
         if (window_ == nullptr) {
             return false;
         }
@@ -63,29 +77,12 @@ public:
         fullPresent_ = true;
     }
 
-    // Without a window manager, switching an existing window to desktop full
-    // screen leaves the real window at its old size while SDL reports the new
-    // one; a borderless window made at the display's bounds covers the screen.
     void makeFullscreen() override {
         if (window_ == nullptr) {
             return;
         }
-        const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-        SDL_Rect bounds{};
-        if (SDL_GetDisplayBounds(display, &bounds) != 0) {
-            return;
-        }
-        const bool shown = (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
-        SDL_Window* full =
-            SDL_CreateWindow(title_.c_str(), bounds.x, bounds.y, bounds.w, bounds.h,
-                             SDL_WINDOW_BORDERLESS | (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN));
-        if (full == nullptr) {
-            return;
-        }
-        destroyWindow();
-        window_ = full;
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        if (shown) {
+        if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0) {
             SDL_RaiseWindow(window_);
             SDL_SetWindowInputFocus(window_);
         }
@@ -99,6 +96,7 @@ public:
             window_ = nullptr;
         }
         surface_ = nullptr;
+        pointerKnown_ = false;
     }
 
     ClientRect clientRect() override {
@@ -116,15 +114,15 @@ public:
         if (surfaceStale_) {
             attachSurface();
         }
-        if (shadow_ == nullptr) {
+        SDL_Surface* s = shadow_ != nullptr ? shadow_ : surface_;
+        if (s == nullptr) {
             return Framebuffer{};
         }
-        return Framebuffer{static_cast<uint32_t*>(shadow_->pixels), shadow_->w, shadow_->h,
-                           shadow_->pitch / 4};
+        return Framebuffer{static_cast<uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
     }
 
     bool present(const DirtyArea& dirty, bool beforeWait) override {
-        if (window_ == nullptr || surface_ == nullptr || shadow_ == nullptr) {
+        if (window_ == nullptr || surface_ == nullptr) {
             return true;
         }
         const uint32_t now = SDL_GetTicks();
@@ -132,11 +130,8 @@ public:
             return false;  // the screen could not show it yet
         }
         lastPresentMs_ = now;
-        const SDL_Rect whole{0, 0, surface_->w, surface_->h};
         if (fullPresent_ || isEmpty(dirty.bounds)) {
-            copyShadow(whole);
-            SDL_UpdateWindowSurface(window_);
-            fullPresent_ = false;
+            presentWhole();
             return true;
         }
         const int64_t area = int64_t{surface_->w} * surface_->h;
@@ -180,19 +175,21 @@ public:
     }
 
     // The motion events are the truth while the window has the pointer (the
-    // global state can lag behind a jump of the pointer); SDL's own mouse
-    // state follows them as they are pumped. Otherwise, and before the
-    // window is shown, the global state.
+    // global state can lag behind a jump of the pointer), the newest one
+    // still waiting in SDL's queue included. Otherwise, before the window is
+    // shown, and after the window itself moved, the global state.
     Point pointerScreenPos() override {
         SDL_PumpEvents();
         if (window_ != nullptr && SDL_GetMouseFocus() == window_) {
-            int x = 0;
-            int y = 0;
-            SDL_GetMouseState(&x, &y);
-            int wx = 0;
-            int wy = 0;
-            SDL_GetWindowPosition(window_, &wx, &wy);
-            return Point{wx + x, wy + y};
+            SDL_Event motions[256];
+            const int n = SDL_PeepEvents(motions, 256, SDL_PEEKEVENT, SDL_MOUSEMOTION,
+                                         SDL_MOUSEMOTION);
+            if (n > 0) {
+                return screenPoint(motions[n - 1].motion.x, motions[n - 1].motion.y);
+            }
+            if (pointerKnown_) {
+                return pointer_;
+            }
         }
         int gx = 0;
         int gy = 0;
@@ -218,18 +215,44 @@ public:
 private:
     void attachSurface() {
         surfaceStale_ = false;
+        // SDL remakes the surface after a size change, and the old pixels
+        // are still readable until it does: the drawing is kept across.
+        keep_.clear();
+        int keptWidth = 0;
+        int keptHeight = 0;
+        if (surface_ != nullptr && shadow_ == nullptr) {
+            keptWidth = surface_->w;
+            keptHeight = surface_->h;
+            for (int y = 0; y < keptHeight; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch);
+                keep_.insert(keep_.end(), row, row + keptWidth);
+            }
+        }
         surface_ = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
         if (surface_ == nullptr) {
             freeShadow();
             return;
         }
-        // The toolkit draws into a buffer of its own, copied to the window
-        // surface at each present. Drawing straight into the surface costs
-        // twice as much: the display server has just read those memory
-        // lines on another processor. The buffer also outlives a surface
-        // that SDL remakes, and holds the 0x00RRGGBB form whatever the
-        // screen's own.
-        if (shadow_ == nullptr || shadow_->w != surface_->w || shadow_->h != surface_->h) {
+        if (!keep_.empty()) {
+            const int w = std::min(keptWidth, surface_->w);
+            for (int y = 0; y < std::min(keptHeight, surface_->h); ++y) {
+                std::copy_n(keep_.data() + static_cast<size_t>(y) * static_cast<size_t>(keptWidth),
+                            w,
+                            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface_->pixels) +
+                                                        y * surface_->pitch));
+            }
+            keep_.clear();
+        }
+        // The toolkit draws 0x00RRGGBB words straight into the surface (a
+        // separate buffer would cost one more copy of every changed pixel
+        // per present); a screen of any other form gets a buffer of that
+        // form, copied over at each present.
+        const uint32_t format = surface_->format->format;
+        const bool drawable = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+        if (drawable) {
+            freeShadow();
+        } else if (shadow_ == nullptr || shadow_->w != surface_->w || shadow_->h != surface_->h) {
             freeShadow();
             shadow_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32,
                                                      SDL_PIXELFORMAT_RGB888);
@@ -243,6 +266,18 @@ private:
         fullPresent_ = true;
     }
 
+    void presentWhole() {
+        if (surfaceStale_) {
+            attachSurface();
+        }
+        if (window_ == nullptr || surface_ == nullptr) {
+            return;
+        }
+        copyShadow(SDL_Rect{0, 0, surface_->w, surface_->h});
+        SDL_UpdateWindowSurface(window_);
+        fullPresent_ = false;
+    }
+
     void freeShadow() {
         if (shadow_ != nullptr) {
             SDL_FreeSurface(shadow_);
@@ -251,18 +286,37 @@ private:
     }
 
     void copyShadow(SDL_Rect r) {
-        SDL_Rect dst = r;
-        SDL_BlitSurface(shadow_, &r, surface_, &dst);
+        if (shadow_ != nullptr) {
+            SDL_Rect dst = r;
+            SDL_BlitSurface(shadow_, &r, surface_, &dst);
+        }
+    }
+
+    Point screenPoint(int32_t x, int32_t y) {
+        int wx = 0;
+        int wy = 0;
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        return Point{wx + x, wy + y};
     }
 
     void handle(const SDL_Event& e) {
+        if (window_ != nullptr && e.type == SDL_MOUSEMOTION) {
+            pointer_ = screenPoint(e.motion.x, e.motion.y);
+            pointerKnown_ = true;
+        }
         if (e.type == SDL_WINDOWEVENT) {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 surfaceStale_ = true;
                 break;
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_LEAVE:
+                pointerKnown_ = false;
+                break;
             case SDL_WINDOWEVENT_EXPOSED:
-                fullPresent_ = true;
+                // The screen lost the window's pixels; the drawing is whole
+                // at every message step, so it goes back at once.
+                presentWhole();
                 break;
             default:
                 break;
@@ -287,9 +341,12 @@ private:
     SDL_Surface* shadow_ = nullptr;
     bool surfaceStale_ = false;
     bool fullPresent_ = true;
+    bool pointerKnown_ = false;  // pointer_ comes from a motion in the window
+    Point pointer_{0, 0};
     uint32_t refreshMs_ = 1000 / fallbackRefreshHz;
     uint32_t lastPresentMs_ = 0;
     std::vector<SDL_Rect> rects_;
+    std::vector<uint32_t> keep_;
     std::string title_;
     std::deque<RawMessage> pending_;
     InputTranslation input_;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,22 +47,24 @@ protected:
     WindowId id = 0;
 };
 
-TEST_F(SdlDummy, DrawsIntoAFramebufferOfTheClientSize) {
-    ClientRect r = getClientSize(*tk, id);
-    EXPECT_EQ(r.width, 320);
-    EXPECT_EQ(r.height, 200);
+// The window covers the display from the start, so that going full screen
+// moves nothing.
+TEST_F(SdlDummy, DrawsIntoAFramebufferThatCoversTheDisplay) {
+    SDL_Rect bounds{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
     setWindowBackground(*tk, id, -2);
     setPenColor(*tk, id, BRIGHTRED);
     drawRectangle(*tk, id, 1, 10, 10, 20, 20);
     EXPECT_EQ(framePixel(10, 10), 0xFF0000u);  // 0x00RRGGBB
     EXPECT_EQ(framePixel(20, 20), 0x008080u);
     displayWindow(*tk, id, "fullscreen");
-    SDL_Rect bounds{};
-    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
-    r = getClientSize(*tk, id);
+    const ClientRect r = getClientSize(*tk, id);
+    EXPECT_EQ(r.x, bounds.x);
+    EXPECT_EQ(r.y, bounds.y);
     EXPECT_EQ(r.width, bounds.w);
     EXPECT_EQ(r.height, bounds.h);
-    EXPECT_EQ(framePixel(bounds.w - 1, bounds.h - 1), 0x008080u);  // cleared to the background
+    EXPECT_EQ(framePixel(10, 10), 0x008080u);  // cleared to the background
+    EXPECT_EQ(framePixel(bounds.w - 1, bounds.h - 1), 0x008080u);
     doEvents(*tk, 0);
     updateScreen(*tk);
 }
@@ -144,6 +148,33 @@ TEST(SdlText, ArialIsFoundThroughFontconfig) {
     const std::string file = findFontFile(tr, FontSpec{"Arial", 24, FONT_BOLD});
     closeTextRenderer(tr);
     EXPECT_NE(file.find("LiberationSans-Bold"), std::string::npos) << file;
+}
+
+TEST(SdlText, WithoutAnyFontTextIsLeftOutWithOneLineOnStderr) {
+    char dir[] = "/tmp/quillow-nofont-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string conf = std::string(dir) + "/fonts.conf";
+    FILE* f = std::fopen(conf.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "<?xml version=\"1.0\"?>\n<fontconfig><dir>%s/none</dir><cachedir>%s</cachedir></fontconfig>\n",
+                 dir, dir);
+    std::fclose(f);
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    TextRenderer tr;
+    openTextRenderer(tr);
+    std::vector<uint32_t> pixels(64 * 64, 0x123456);
+    const Framebuffer fb{pixels.data(), 64, 64, 64};
+    testing::internal::CaptureStderr();
+    const PixelRect drawn = renderText(tr, fb, 0, 0, "GONE", 0xFFFFFF, FontSpec{"Arial", 24, FONT_BOLD});
+    renderText(tr, fb, 0, 0, "AGAIN", 0xFFFFFF, FontSpec{"Arial", 24, FONT_BOLD});
+    const std::string err = testing::internal::GetCapturedStderr();
+    closeTextRenderer(tr);
+    unsetenv("FONTCONFIG_FILE");
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(isEmpty(drawn));
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x123456u), 64 * 64);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("Arial"), std::string::npos) << err;
 }
 
 TEST_F(SdlDummy, BeepWithoutASoundDeviceIsSilentAndQuiet) {

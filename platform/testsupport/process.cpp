@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,7 +58,46 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return p;
 }
 
+void killChild(Child& child) {
+    if (child.pid > 0) {
+        kill(-child.pid, SIGKILL);
+        kill(child.pid, SIGKILL);
+        int status = 0;
+        waitpid(child.pid, &status, 0);
+        child.pid = -1;
+    }
+    std::error_code ignored;
+    if (!child.outFile.empty()) {
+        std::filesystem::remove(child.outFile, ignored);
+    }
+    if (!child.errFile.empty()) {
+        std::filesystem::remove(child.errFile, ignored);
+    }
+}
+
 }  // namespace
+
+Child::Child(Child&& other) noexcept
+    : pid(other.pid), outFile(std::move(other.outFile)), errFile(std::move(other.errFile)) {
+    other.pid = -1;
+    other.outFile.clear();
+    other.errFile.clear();
+}
+
+Child& Child::operator=(Child&& other) noexcept {
+    if (this != &other) {
+        killChild(*this);
+        pid = other.pid;
+        outFile = std::move(other.outFile);
+        errFile = std::move(other.errFile);
+        other.pid = -1;
+        other.outFile.clear();
+        other.errFile.clear();
+    }
+    return *this;
+}
+
+Child::~Child() { killChild(*this); }
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillow-test-XXXXXX").string();

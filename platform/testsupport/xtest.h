@@ -63,7 +63,16 @@ struct TempDir {
     std::filesystem::path path;
 };
 
+// A started child process. One that is still running when its Child goes
+// (a test that failed half way) is killed then, so no process stays behind.
 struct Child {
+    Child() = default;
+    Child(Child&& other) noexcept;
+    Child& operator=(Child&& other) noexcept;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child();
+
     pid_t pid = -1;
     std::filesystem::path outFile;
     std::filesystem::path errFile;

@@ -36,7 +36,9 @@ struct HeadlessProgram {
 // without going through WinMain.
 struct ShellRig {
     explicit ShellRig(int32_t screenWidth = 1024, int32_t screenHeight = 768)
-        : program(screenWidth, screenHeight) {
+        : ShellRig(std::make_unique<HeadlessBackend>(screenWidth, screenHeight)) {}
+
+    explicit ShellRig(std::unique_ptr<HeadlessBackend> backend) : program(std::move(backend), 1) {
         state.model = makeModel();
         state.Window1 = createEx(program.toolkit, WINDOW, "t", 0, 0, 0, 128, 64, 0, 0);
         attach(Event::Click, Window1_onClick);

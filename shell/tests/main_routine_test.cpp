@@ -98,6 +98,7 @@ TEST_F(MainRoutine, ExtinctionMakesAFreshWorldWithoutAMessageStep) {
         if (step == 1) worldSizeAtFirstStep = state.world.size();
         if (screenShowsWorld()) ++stepsShowingWorld;
         if (step == 5) b.pushChar('q');
+        if (step > 50) b.pushCloseRequest();  // stop a run that missed its end
     };
     runWorld(state);
     EXPECT_EQ(state.worldLoaded, 1);
@@ -128,6 +129,7 @@ TEST_F(MainRoutine, KeyMStartsRecordingAtTheNextTick) {
     screen.onPoll = [](HeadlessBackend& b, int step) {
         if (step == 1) b.pushChar('m');
         if (step == 4) b.pushChar('q');
+        if (step > 50) b.pushCloseRequest();  // stop a run that missed its end
     };
     runWorld(state);
     // Steps 2, 3 and 4 each followed a recorded tick (unless the world died).
@@ -138,8 +140,25 @@ TEST_F(MainRoutine, KeyMStartsRecordingAtTheNextTick) {
     EXPECT_LE(std::filesystem::file_size(movie), 3u * 768u);
 }
 
+// Tells a blocking wait for a message from a poll that returns at once.
+class WaitCountingBackend : public HeadlessBackend {
+public:
+    WaitCountingBackend() : HeadlessBackend(10, 10) {}
+    bool pollMessage(RawMessage& message) override {
+        ++polls;
+        return HeadlessBackend::pollMessage(message);
+    }
+    bool waitMessage(RawMessage& message) override {
+        ++waits;
+        return HeadlessBackend::waitMessage(message);
+    }
+    int polls = 0;
+    int waits = 0;
+};
+
 struct TinyScreen : ::testing::Test, Rig {
-    TinyScreen() : Rig(10, 10) {}
+    TinyScreen() : Rig(std::make_unique<WaitCountingBackend>()) {}
+    WaitCountingBackend& counting = static_cast<WaitCountingBackend&>(screen);
 };
 
 // Not one whole cell fits: the routine waits for each message instead of
@@ -150,11 +169,14 @@ TEST_F(TinyScreen, WaitsForInputAndEndsOnAKey) {
     screen.onPoll = [](HeadlessBackend& b, int step) {
         if (step < 3) b.pushMouse(WM_MOUSEMOVE, 4, 4, 0);
         if (step == 3) b.pushChar(' ');
+        if (step > 50) b.pushCloseRequest();  // stop a run that missed its end
     };
     runWorld(state);
     EXPECT_EQ(state.running, 0);
     EXPECT_TRUE(state.world.empty());
     EXPECT_EQ(screen.steps(), 3);
+    EXPECT_EQ(counting.waits, 3) << "each pass blocks until a message comes";
+    EXPECT_EQ(counting.polls, 0);
     EXPECT_EQ(screen.beeps.size(), 1u);
 }
 

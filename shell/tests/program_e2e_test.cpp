@@ -35,6 +35,10 @@ struct ProgramRun : ::testing::Test {
     void SetUp() override {
         if (!x.ok) GTEST_SKIP() << "no X server: " << x.error;
     }
+    // A test that stopped early leaves no program behind.
+    void TearDown() override {
+        if (child.pid > 0 && stillRunning()) xt::waitChild(child, 100);
+    }
 
     void start(const std::vector<std::string>& words = {}) {
         std::vector<std::string> argv{QUILLOW_PROGRAM};
@@ -44,6 +48,13 @@ struct ProgramRun : ::testing::Test {
         window = xt::findWindow(x.server, "Quillow", 10000);
         ASSERT_NE(window, 0) << "no window";
         ASSERT_TRUE(waitForGrid(16, 16)) << "the grid never covered the screen";
+        ASSERT_NO_FATAL_FAILURE(expectRunningUntouched());
+    }
+
+    // Input must be what ends the program: untouched, it keeps running.
+    void expectRunningUntouched() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(stillRunning()) << "the program ended without any input";
     }
 
     // Until the screen shows cells of this size over the whole 1024 x 768
@@ -100,7 +111,7 @@ struct ProgramRun : ::testing::Test {
 };
 
 TEST_F(ProgramRun, OpensFullScreenAndAKeyEndsItSavingTheWorld) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     xt::Geometry geometry;
     ASSERT_TRUE(xt::windowGeometry(x.server, window, geometry));
     EXPECT_EQ(geometry.width, 1024);
@@ -117,13 +128,13 @@ TEST_F(ProgramRun, OpensFullScreenAndAKeyEndsItSavingTheWorld) {
 // A fresh world would shuffle every neighbour list anew; the second run's
 // save still holds the first run's lists.
 TEST_F(ProgramRun, SecondRunTakesTheSavedWorldUp) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(xt::pressKey(x.server, "Escape"));
     expectCleanEnd();
     World first;
     ASSERT_TRUE(readWorldFile(dataDir() / "qw1616.fil", first));
 
-    start({"continue"});
+    ASSERT_NO_FATAL_FAILURE(start({"continue"}));
     ASSERT_TRUE(xt::pressKey(x.server, "space"));
     expectCleanEnd();
     World second;
@@ -138,7 +149,7 @@ TEST_F(ProgramRun, StartNeitherLoadsNorSaves) {
     std::filesystem::create_directories(dataDir());
     const std::string old = "{}";
     std::ofstream(dataDir() / "qw1616.fil") << old;
-    start({"Restart"});
+    ASSERT_NO_FATAL_FAILURE(start({"Restart"}));
     ASSERT_TRUE(xt::pressKey(x.server, "Return"));
     expectCleanEnd();
     EXPECT_EQ(readFile(dataDir() / "qw1616.fil"), old);
@@ -149,6 +160,7 @@ TEST_F(ProgramRun, TinyMakesLargeCellsAndItsOwnFile) {
                            home.path);
     ASSERT_NE(xt::findWindow(x.server, "Quillow", 10000), 0);
     ASSERT_TRUE(waitForGrid(32, 32));
+    ASSERT_NO_FATAL_FAILURE(expectRunningUntouched());
     ASSERT_TRUE(xt::pressKey(x.server, "q"));
     expectCleanEnd();
     World saved;
@@ -158,14 +170,14 @@ TEST_F(ProgramRun, TinyMakesLargeCellsAndItsOwnFile) {
 }
 
 TEST_F(ProgramRun, ALeftClickEndsIt) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(xt::clickButton(x.server, 1));
     expectCleanEnd();
     EXPECT_TRUE(std::filesystem::exists(dataDir() / "qw1616.fil"));
 }
 
 TEST_F(ProgramRun, APointerMovementEndsIt) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     int px = 0;
     int py = 0;
     ASSERT_TRUE(xt::pointerPosition(x.server, px, py));
@@ -174,7 +186,7 @@ TEST_F(ProgramRun, APointerMovementEndsIt) {
 }
 
 TEST_F(ProgramRun, TabAndARightClickWithThePointerUnmovedDoNotEndIt) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(xt::pressKey(x.server, "Tab"));
     ASSERT_TRUE(xt::clickButton(x.server, 3));
     ASSERT_TRUE(xt::clickButton(x.server, 2));
@@ -185,7 +197,7 @@ TEST_F(ProgramRun, TabAndARightClickWithThePointerUnmovedDoNotEndIt) {
 }
 
 TEST_F(ProgramRun, AWindowManagerCloseSavesAndEnds) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(xt::requestClose(x.server, window));
     expectCleanEnd();
     World saved;

@@ -52,6 +52,7 @@ TEST(Startup, RunsFromOpenToCloseInOrder) {
     run.backend.setPointer(Point{40, 30});
     run.backend.onPoll = [](HeadlessBackend& b, int step) {
         if (step == 3) b.pushChar('q');
+        if (step > 50) b.pushCloseRequest();  // stop a run that missed its end
     };
     EXPECT_EQ(initProgram(run.state), 0);
 
@@ -112,7 +113,9 @@ TEST(Startup, OnlyAMovementAwayFromTheStartEndsTheRun) {
             b.setPointer(Point{501, 400});
             b.pushMouse(WM_MOUSEMOVE, 501, 400, 4000);
             break;
-        default: break;
+        default:
+            if (step > 50) b.pushCloseRequest();  // stop a run that missed its end
+            break;
         }
     };
     EXPECT_EQ(initProgram(run.state), 0);
@@ -151,6 +154,7 @@ TEST(Startup, StartNeitherLoadsNorSaves) {
             b.pushMouse(WM_LBUTTONDOWN, 3, 3, 10);
             b.pushMouse(WM_LBUTTONUP, 3, 3, 20);
         }
+        if (step > 50) b.pushCloseRequest();  // stop a run that missed its end
     };
     EXPECT_EQ(initProgram(run.state), 0);
     EXPECT_EQ(run.state.keepWorld, 0);

@@ -2,11 +2,14 @@
 // and determinism from a seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "simulation/creation.h"
 #include "simulation/setup.h"
 #include "simulation/tick.h"
+#include "reference_tick.h"
 #include "small_world.h"
 
 namespace quillow {
@@ -109,6 +112,89 @@ INSTANTIATE_TEST_SUITE_P(SeedsAndGrids, WorldRunTest,
                                            RunCase{3, 1366, 768, 16, 16}, RunCase{4, 1024, 770, 8, 8},
                                            RunCase{5, 16, 800, 16, 16}, RunCase{6, 800, 16, 16, 16},
                                            RunCase{7, 1024, 768, 32, 16}, RunCase{8, 300, 200, 32, 32}));
+
+// A world such as only a file could hold: any kind value, fields anywhere in
+// the int32 range, any y, and neighbour entries that point anywhere in the
+// world (the cell itself and far cells included), as long as the entries are
+// -2, -1 or 1..N and plants and animals have maxFood and maxAge of at least 1.
+World strangeWorld(uint32_t seed, int32_t n) {
+    RandomStream random(seed);
+    auto pick = [&random](int32_t count) { return randomUpTo(random, count) - 1; };
+    auto anyValue = [&random, &pick]() {
+        switch (pick(4)) {
+            case 0: return static_cast<int32_t>(random.gen());
+            case 1: return std::numeric_limits<int32_t>::max() - pick(100);
+            case 2: return std::numeric_limits<int32_t>::min() + pick(100);
+            default: return pick(12000) - 1000;
+        }
+    };
+    const int32_t kinds[] = {water, detritus, plant, animal, plant, detritus, 4242};
+    World world(static_cast<size_t>(n));
+    for (Cell& cell : world) {
+        Occupant& o = cell.occupant;
+        o = Occupant{anyValue(), kinds[pick(7)], anyValue(), anyValue(), pick(4), anyValue(),
+                     pick(4),    anyValue(),     anyValue(), anyValue()};
+        if (pick(2) == 0) {  // often values the rules care about
+            o.age = pick(6000);
+            o.maturityAge = pick(2000);
+            o.food = pick(3000) - 100;
+            o.breedFood = pick(2000);
+        }
+        if (o.kind == plant || o.kind == animal) {
+            o.maxFood = std::max(o.maxFood, 1);
+            o.maxAge = std::max(o.maxAge, 1);
+            if (pick(2) == 0) {
+                o.maxFood = 1 + pick(6000);
+                o.maxAge = 1 + pick(8000);
+            }
+        }
+        cell.position = Position{anyValue(), pick(3) == 0 ? anyValue() : pick(800)};
+        for (int32_t& entry : cell.neighbours) {
+            const int32_t roll = pick(10);
+            entry = roll == 0 ? beyondEdge : roll == 1 ? aboveTop : 1 + pick(n);
+        }
+    }
+    return world;
+}
+
+TEST(StrangeWorldTest, TheSweepMatchesTwoPlainPasses) {
+    const Model model = makeModel();
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        const int32_t n = 1 + static_cast<int32_t>(seed * 7 % 97);
+        World world = strangeWorld(seed, n);
+        World expected = world;
+        Geometry geometry;
+        geometry.lightFalloff = seed % 3 == 0 ? 50.0 : computeLightFalloff(static_cast<int32_t>(seed * 37));
+        Geometry expectedGeometry = geometry;
+        RandomStream random(seed);
+        RandomStream expectedRandom(seed);
+        for (int tick = 0; tick < 30; ++tick) {
+            stepWorld(world, geometry, model, random);
+            testing::referenceStepWorld(expected, expectedGeometry, model, expectedRandom);
+            ASSERT_EQ(geometry.cellCount, n);
+            for (size_t i = 0; i < world.size(); ++i) {
+                ASSERT_TRUE(testing::sameCell(world[i], expected[i]))
+                    << "seed " << seed << " tick " << tick + 1 << " cell " << i + 1;
+            }
+            ASSERT_TRUE(random.gen == expectedRandom.gen) << "seed " << seed << " tick " << tick + 1;
+        }
+    }
+}
+
+TEST(StrangeWorldTest, CreatedWorldsMatchTwoPlainPassesToo) {
+    SeededWorld run(RunCase{9, 640, 400, 8, 8});
+    World expected = run.world;
+    Geometry expectedGeometry = run.geometry;
+    RandomStream expectedRandom = run.random;
+    for (int tick = 0; tick < 300; ++tick) {
+        stepWorld(run.world, run.geometry, run.model, run.random);
+        testing::referenceStepWorld(expected, expectedGeometry, run.model, expectedRandom);
+    }
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_TRUE(testing::sameCell(run.world[i], expected[i])) << i + 1;
+    }
+    EXPECT_TRUE(run.random.gen == expectedRandom.gen);
+}
 
 }  // namespace
 }  // namespace quillow
