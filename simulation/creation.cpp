@@ -11,19 +11,13 @@ constexpr int32_t detritusCut = 2000;
 constexpr int32_t plantCut = 4000;
 constexpr int32_t animalCut = 4200;
 
-Occupant newPlant(const Model& model, RandomStream& random) {
-    Occupant occupant = model.cellTemplate.occupant;
-    occupant.age = randomUpTo(random, 5000);
-    occupant.food = randomUpTo(random, 5000);
-    occupant.maturityGene = randomUpTo(random, 3);
-    occupant.maxAgeGene = randomUpTo(random, 3);
-    return occupant;
-}
-
-Occupant newAnimal(const Model& model, RandomStream& random) {
-    Occupant occupant = model.animalTemplate.occupant;
-    occupant.age = randomUpTo(random, 11760);
-    occupant.food = randomUpTo(random, 10000);
+// A new organism: its template with a random age and food (1..ageRange,
+// 1..foodRange) and two random genes, drawn in this order.
+Occupant newOrganism(const Occupant& base, int32_t ageRange, int32_t foodRange,
+                     RandomStream& random) {
+    Occupant occupant = base;
+    occupant.age = randomUpTo(random, ageRange);
+    occupant.food = randomUpTo(random, foodRange);
     occupant.maturityGene = randomUpTo(random, 3);
     occupant.maxAgeGene = randomUpTo(random, 3);
     return occupant;
@@ -37,10 +31,10 @@ Occupant newOccupant(const Model& model, bool upperZone, RandomStream& random) {
         return occupant;
     }
     if (roll <= plantCut) {
-        return newPlant(model, random);
+        return newOrganism(model.cellTemplate.occupant, 5000, 5000, random);
     }
     if (upperZone && roll < animalCut) {
-        return newAnimal(model, random);
+        return newOrganism(model.animalTemplate.occupant, 11760, 10000, random);
     }
     Occupant occupant = model.cellTemplate.occupant;
     occupant.kind = model.colours.waterColour;
