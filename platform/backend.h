@@ -34,12 +34,14 @@ struct Framebuffer {
     int32_t pitch = 0;
 };
 
-// What changed since the last present: a few rectangles while they are few,
-// and their bounding box always. `rects` is empty when there were too many to
-// keep; then only `bounds` says what changed.
+// What changed since the last present: the changed rectangles while they
+// are few and small enough to be worth updating one by one, and their
+// bounding box always. Once `overflowed`, `rects` is empty and `bounds`
+// covers everything drawn since, changed or not.
 struct DirtyArea {
     PixelRect bounds{0, 0, 0, 0};
     std::vector<PixelRect> rects;
+    int64_t rectArea = 0;
     bool overflowed = false;
 };
 
@@ -81,7 +83,9 @@ public:
     virtual void makeFullscreen() = 0;
     virtual void destroyWindow() = 0;
     virtual ClientRect clientRect() = 0;
-    virtual Framebuffer framebuffer() = 0;
+    // Read for every rectangle drawn, so not a virtual call: each backend
+    // keeps `frame_` current whenever its window or surface changes.
+    const Framebuffer& framebuffer() const { return frame_; }
 
     // Puts the changed pixels on the screen. With `beforeWait` false the
     // backend may skip a present that comes too soon after the last one (the
@@ -103,6 +107,9 @@ public:
     // Returns the pixels it may have changed.
     virtual PixelRect drawText(int32_t x, int32_t y, std::string_view text, uint32_t colour,
                                const FontSpec& font) = 0;
+
+protected:
+    Framebuffer frame_;
 };
 
 }  // namespace quillow

@@ -14,9 +14,17 @@ namespace quillow {
 
 namespace {
 
-// Beyond this many changed rectangles a present puts their bounding box on
-// the screen instead; one big update is cheaper than many small ones.
+// Updating changed rectangles one by one beats one update of their bounding
+// box only while they are few and cover under about 1 % of the screen;
+// beyond either limit a present takes the bounding box.
 constexpr size_t maxDirtyRects = 256;
+constexpr int64_t rectShareDivisor = 100;
+
+// Reading a pixel before writing it costs a second trip to memory that the
+// display server has just read; worth it only while most rectangles are
+// drawn over their own colour.
+constexpr int32_t trendLimit = 8;
+constexpr uint32_t trendSampleEvery = 8;
 
 // The classic Windows colour scheme, 0x00BBGGRR, by system colour index.
 constexpr std::array<int32_t, 21> systemColours = {
@@ -60,59 +68,83 @@ Pixels4 load4(const uint32_t* p) {
 
 void store4(uint32_t* p, Pixels4 v) { std::memcpy(p, &v, sizeof v); }
 
-// Fills r (already clipped) and tells whether any pixel changed, so that an
-// unchanged cell costs no present.
-bool fillPixels(const Framebuffer& fb, const PixelRect& r, uint32_t colour) {
-    const size_t width = static_cast<size_t>(r.x2 - r.x1);
-    const size_t pitch = static_cast<size_t>(fb.pitch);
-    uint32_t* row = fb.pixels + static_cast<size_t>(r.y1) * pitch + static_cast<size_t>(r.x1);
+bool rowsDiffer(const uint32_t* row, size_t pitch, size_t width, int32_t rows,
+                uint32_t colour) {
     if (width < 4) {
-        uint32_t changed = 0;
-        for (int32_t y = r.y1; y < r.y2; ++y, row += pitch) {
+        uint32_t diff = 0;
+        for (int32_t y = 0; y < rows; ++y, row += pitch) {
             for (size_t i = 0; i < width; ++i) {
-                changed |= row[i] ^ colour;
-                row[i] = colour;
+                diff |= row[i] ^ colour;
             }
         }
-        return changed != 0;
+        return diff != 0;
     }
     const Pixels4 c = {colour, colour, colour, colour};
-    Pixels4 changed = {0, 0, 0, 0};
-    // A row is read whole before it is written: a load from a block that
-    // overlaps a store just made would wait for that store.
     const size_t tail = width - 4;
-    for (int32_t y = r.y1; y < r.y2; ++y, row += pitch) {
+    Pixels4 diff = {0, 0, 0, 0};
+    for (int32_t y = 0; y < rows; ++y, row += pitch) {
         for (size_t i = 0; i < tail; i += 4) {
-            changed |= load4(row + i) ^ c;
+            diff |= load4(row + i) ^ c;
         }
-        changed |= load4(row + tail) ^ c;
-        for (size_t i = 0; i < tail; i += 4) {
-            store4(row + i, c);
-        }
-        store4(row + tail, c);
+        diff |= load4(row + tail) ^ c;
     }
-    return (changed[0] | changed[1] | changed[2] | changed[3]) != 0;
+    return (diff[0] | diff[1] | diff[2] | diff[3]) != 0;
 }
 
-// The same without looking: for when the answer no longer matters.
-void overwritePixels(const Framebuffer& fb, const PixelRect& r, uint32_t colour) {
-    const size_t width = static_cast<size_t>(r.x2 - r.x1);
-    const size_t pitch = static_cast<size_t>(fb.pitch);
-    uint32_t* row = fb.pixels + static_cast<size_t>(r.y1) * pitch + static_cast<size_t>(r.x1);
+void fillRows(uint32_t* row, size_t pitch, size_t width, int32_t rows, uint32_t colour) {
     if (width < 4) {
-        for (int32_t y = r.y1; y < r.y2; ++y, row += pitch) {
+        for (int32_t y = 0; y < rows; ++y, row += pitch) {
             std::fill_n(row, width, colour);
         }
         return;
     }
     const Pixels4 c = {colour, colour, colour, colour};
     const size_t tail = width - 4;
-    for (int32_t y = r.y1; y < r.y2; ++y, row += pitch) {
+    for (int32_t y = 0; y < rows; ++y, row += pitch) {
         for (size_t i = 0; i < tail; i += 4) {
             store4(row + i, c);
         }
         store4(row + tail, c);
     }
+}
+
+// Whether rectangles mostly change: a running score, up for each change and
+// down for each rectangle drawn over its own colour.
+void followTrend(ToolkitState& st, bool changed) {
+    st.changeTrend = std::clamp(st.changeTrend + (changed ? 1 : -1), -trendLimit, trendLimit);
+}
+
+uint32_t* firstRow(const Framebuffer& fb, const PixelRect& r) {
+    return fb.pixels + static_cast<size_t>(r.y1) * static_cast<size_t>(fb.pitch) +
+           static_cast<size_t>(r.x1);
+}
+
+// Fills r (already clipped) and tells whether any pixel changed. Pixels
+// that already hold the colour are only read: an unchanged cell then costs
+// no present, and no write into memory the display server has just read
+// (writing there costs more than reading). All loads come before the
+// stores, as a load overlapping a store just made would wait for it.
+bool fillPixels(const Framebuffer& fb, const PixelRect& r, uint32_t colour) {
+    const size_t width = static_cast<size_t>(r.x2 - r.x1);
+    const size_t pitch = static_cast<size_t>(fb.pitch);
+    uint32_t* row = firstRow(fb, r);
+    const int32_t rows = r.y2 - r.y1;
+    if (!rowsDiffer(row, pitch, width, rows, colour)) {
+        return false;
+    }
+    fillRows(row, pitch, width, rows, colour);
+    return true;
+}
+
+void growBounds(PixelRect& bounds, const PixelRect& r) {
+    if (isEmpty(bounds)) {
+        bounds = r;
+        return;
+    }
+    bounds.x1 = std::min(bounds.x1, r.x1);
+    bounds.y1 = std::min(bounds.y1, r.y1);
+    bounds.x2 = std::max(bounds.x2, r.x2);
+    bounds.y2 = std::max(bounds.y2, r.y2);
 }
 
 PixelRect clipRect(const Framebuffer& fb, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
@@ -127,33 +159,36 @@ void fillClipped(Toolkit& tk, const Framebuffer& fb, int64_t x1, int64_t y1, int
         return;
     }
     ToolkitState& st = tk.state();
-    // Once too many rectangles changed for a present to take them one by
-    // one, it takes everything drawn since: comparing pixels would buy
-    // nothing but time.
-    if (st.dirty.overflowed) {
-        overwritePixels(fb, r, colour);
-        markDirty(st, r);
-    } else if (fillPixels(fb, r, colour)) {
-        markDirty(st, r);
+    if (st.changeTrend > 0) {
+        // Most rectangles change: write without reading first, and look at
+        // one pixel now and then to notice when that stops.
+        uint32_t* row = firstRow(fb, r);
+        if (++st.fillCount % trendSampleEvery == 0) {
+            followTrend(st, *row != colour);
+        }
+        fillRows(row, static_cast<size_t>(fb.pitch), static_cast<size_t>(r.x2 - r.x1),
+                 r.y2 - r.y1, colour);
+        markDirty(st, r, fb);
+        return;
+    }
+    const bool changed = fillPixels(fb, r, colour);
+    followTrend(st, changed);
+    if (changed) {
+        markDirty(st, r, fb);
     }
 }
 
 }  // namespace
 
-void markDirty(ToolkitState& st, const PixelRect& r) {
+void markDirty(ToolkitState& st, const PixelRect& r, const Framebuffer& fb) {
     DirtyArea& d = st.dirty;
-    if (isEmpty(d.bounds)) {
-        d.bounds = r;
-    } else {
-        d.bounds.x1 = std::min(d.bounds.x1, r.x1);
-        d.bounds.y1 = std::min(d.bounds.y1, r.y1);
-        d.bounds.x2 = std::max(d.bounds.x2, r.x2);
-        d.bounds.y2 = std::max(d.bounds.y2, r.y2);
-    }
+    growBounds(d.bounds, r);
     if (d.overflowed) {
         return;
     }
-    if (d.rects.size() < maxDirtyRects) {
+    d.rectArea += int64_t{r.x2 - r.x1} * (r.y2 - r.y1);
+    if (d.rects.size() < maxDirtyRects &&
+        d.rectArea * rectShareDivisor < int64_t{fb.width} * fb.height) {
         d.rects.push_back(r);
     } else {
         d.overflowed = true;
@@ -162,7 +197,7 @@ void markDirty(ToolkitState& st, const PixelRect& r) {
 }
 
 void markAllDirty(Toolkit& tk) {
-    const Framebuffer fb = tk.backend().framebuffer();
+    const Framebuffer& fb = tk.backend().framebuffer();
     DirtyArea& d = tk.state().dirty;
     d.bounds = PixelRect{0, 0, fb.width, fb.height};
     d.rects.clear();
@@ -170,7 +205,7 @@ void markAllDirty(Toolkit& tk) {
 }
 
 void clearToBackground(Toolkit& tk) {
-    const Framebuffer fb = tk.backend().framebuffer();
+    const Framebuffer& fb = tk.backend().framebuffer();
     fillPixels(fb, PixelRect{0, 0, fb.width, fb.height}, tk.state().background);
     markAllDirty(tk);
 }
@@ -209,7 +244,7 @@ void drawRectangle(Toolkit& tk, WindowId id, int32_t filled, int32_t x1, int32_t
     if (!windowAlive(st, id)) {
         return;
     }
-    const Framebuffer fb = tk.backend().framebuffer();
+    const Framebuffer& fb = tk.backend().framebuffer();
     // Corners in either order describe the same rectangle.
     const int64_t left = std::min(x1, x2);
     const int64_t right = std::max(x1, x2);
@@ -249,10 +284,10 @@ void printText(Toolkit& tk, WindowId id, int32_t x, int32_t y, std::string_view 
         return;
     }
     const PixelRect drawn = tk.backend().drawText(x, y, text, st.fontColour, st.font);
-    const Framebuffer fb = tk.backend().framebuffer();
+    const Framebuffer& fb = tk.backend().framebuffer();
     const PixelRect r = clipRect(fb, drawn.x1, drawn.y1, drawn.x2, drawn.y2);
     if (!isEmpty(r)) {
-        markDirty(st, r);
+        markDirty(st, r, fb);
     }
 }
 

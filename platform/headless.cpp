@@ -83,6 +83,7 @@ void HeadlessBackend::resize(int32_t width, int32_t height) {
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
     pixels_.assign(n, 0);
     screen_.assign(n, 0);
+    frame_ = Framebuffer{pixels_.data(), width, height, width};
 }
 
 bool HeadlessBackend::createWindow(std::string_view title, int32_t x, int32_t y, int32_t width,
@@ -112,17 +113,11 @@ void HeadlessBackend::makeFullscreen() {
 void HeadlessBackend::destroyWindow() {
     destroyed_ = true;
     shown_ = false;
+    frame_ = Framebuffer{};
     windowEvents.push_back({HeadlessAction::destroyed, steps_});
 }
 
 ClientRect HeadlessBackend::clientRect() { return client_; }
-
-Framebuffer HeadlessBackend::framebuffer() {
-    if (!created_ || destroyed_) {
-        return Framebuffer{};
-    }
-    return Framebuffer{pixels_.data(), client_.width, client_.height, client_.width};
-}
 
 bool HeadlessBackend::present(const DirtyArea& dirty, bool beforeWait) {
     (void)beforeWait;

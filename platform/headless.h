@@ -113,7 +113,6 @@ public:
     void makeFullscreen() override;
     void destroyWindow() override;
     ClientRect clientRect() override;
-    Framebuffer framebuffer() override;
     bool present(const DirtyArea& dirty, bool beforeWait) override;
     bool pollMessage(RawMessage& message) override;
     bool waitMessage(RawMessage& message) override;

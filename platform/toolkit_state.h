@@ -42,6 +42,8 @@ struct ToolkitState {
     PressTrack leftClick;    // press awaiting its release for a Click
 
     DirtyArea dirty;
+    int32_t changeTrend = 0;  // > 0: most rectangles drawn lately changed pixels
+    uint32_t fillCount = 0;
 };
 
 // Colour forms: the toolkit's 0x00BBGGRR and the framebuffer's 0x00RRGGBB.
@@ -59,7 +61,7 @@ inline bool windowAlive(const ToolkitState& st, WindowId id) {
     return st.window != 0 && id == st.window && !st.closed;
 }
 void raiseEvent(Toolkit& tk, WindowId id, Event event, const EventParams& params);
-void markDirty(ToolkitState& st, const PixelRect& r);
+void markDirty(ToolkitState& st, const PixelRect& r, const Framebuffer& fb);
 void markAllDirty(Toolkit& tk);
 void clearToBackground(Toolkit& tk);
 void presentNow(Toolkit& tk, bool beforeWait);

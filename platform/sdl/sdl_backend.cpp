@@ -22,10 +22,6 @@ namespace {
 
 constexpr int fallbackRefreshHz = 60;
 
-// Below this share of the screen, updating the changed rectangles one by one
-// beats one update of their bounding box.
-constexpr int64_t rectUpdateShareDivisor = 100;
-
 class SdlBackend : public Backend {
 public:
     SdlBackend() { openTextRenderer(text_); }
@@ -96,6 +92,7 @@ public:
             window_ = nullptr;
         }
         surface_ = nullptr;
+        frame_ = Framebuffer{};
         pointerKnown_ = false;
     }
 
@@ -108,17 +105,6 @@ public:
         SDL_GetWindowPosition(window_, &x, &y);
         const Framebuffer fb = framebuffer();
         return ClientRect{x, y, fb.width, fb.height};
-    }
-
-    Framebuffer framebuffer() override {
-        if (surfaceStale_) {
-            attachSurface();
-        }
-        SDL_Surface* s = shadow_ != nullptr ? shadow_ : surface_;
-        if (s == nullptr) {
-            return Framebuffer{};
-        }
-        return Framebuffer{static_cast<uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
     }
 
     bool present(const DirtyArea& dirty, bool beforeWait) override {
@@ -134,12 +120,7 @@ public:
             presentWhole();
             return true;
         }
-        const int64_t area = int64_t{surface_->w} * surface_->h;
-        int64_t changed = 0;
-        for (const PixelRect& r : dirty.rects) {
-            changed += int64_t{r.x2 - r.x1} * (r.y2 - r.y1);
-        }
-        if (!dirty.overflowed && changed * rectUpdateShareDivisor < area) {
+        if (!dirty.overflowed) {
             rects_.clear();
             for (const PixelRect& r : dirty.rects) {
                 rects_.push_back(SDL_Rect{r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1});
@@ -214,7 +195,6 @@ public:
 
 private:
     void attachSurface() {
-        surfaceStale_ = false;
         // SDL remakes the surface after a size change, and the old pixels
         // are still readable until it does: the drawing is kept across.
         keep_.clear();
@@ -232,6 +212,7 @@ private:
         surface_ = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
         if (surface_ == nullptr) {
             freeShadow();
+            frame_ = Framebuffer{};
             return;
         }
         if (!keep_.empty()) {
@@ -264,12 +245,12 @@ private:
                            : fallbackRefreshHz;
         refreshMs_ = static_cast<uint32_t>(1000 / hz);
         fullPresent_ = true;
+        SDL_Surface* drawn = shadow_ != nullptr ? shadow_ : surface_;
+        frame_ = Framebuffer{static_cast<uint32_t*>(drawn->pixels), drawn->w, drawn->h,
+                             drawn->pitch / 4};
     }
 
     void presentWhole() {
-        if (surfaceStale_) {
-            attachSurface();
-        }
         if (window_ == nullptr || surface_ == nullptr) {
             return;
         }
@@ -307,7 +288,7 @@ private:
         if (e.type == SDL_WINDOWEVENT) {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-                surfaceStale_ = true;
+                attachSurface();
                 break;
             case SDL_WINDOWEVENT_MOVED:
             case SDL_WINDOWEVENT_LEAVE:
@@ -339,7 +320,6 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Surface* shadow_ = nullptr;
-    bool surfaceStale_ = false;
     bool fullPresent_ = true;
     bool pointerKnown_ = false;  // pointer_ comes from a motion in the window
     Point pointer_{0, 0};

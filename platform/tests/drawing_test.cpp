@@ -121,22 +121,41 @@ TEST(Drawing, TextIsDrawnLetterForLetterInsideItsBoxOnly) {
     printText(f.tk, f.id, 190, 90, "clipped at the edge");  // must not write out of bounds
 }
 
-TEST(Drawing, OnlyChangedPixelsCostAPresent) {
+// Each message step shows what was drawn; a picture redrawn unchanged, frame
+// after frame, costs no present once the toolkit has seen it stay the same.
+TEST(Drawing, ChangesReachTheScreenAndAnUnchangedPictureCostsNoPresent) {
     HeadlessFixture f;
-    setPenColor(f.tk, f.id, BRIGHTRED);
-    drawRectangle(f.tk, f.id, 1, 0, 0, 10, 10);
-    doEvents(f.tk, 0);
-    EXPECT_EQ(f.screen.screenPixel(5, 5), BRIGHTRED);
+    const auto drawGrid = [&](int32_t shift) {
+        for (int32_t i = 0; i < 40; ++i) {
+            setPenColor(f.tk, f.id, (i + shift) % 2 == 0 ? BRIGHTRED : BRIGHTBLUE);
+            drawRectangle(f.tk, f.id, 1, (i % 20) * 10, (i / 20) * 10, (i % 20) * 10 + 9,
+                          (i / 20) * 10 + 9);
+        }
+    };
+    for (int32_t frame = 0; frame < 4; ++frame) {  // every cell changes each frame
+        drawGrid(frame);
+        doEvents(f.tk, 0);
+        for (int32_t i = 0; i < 40; ++i) {
+            const int32_t x = (i % 20) * 10 + 3;
+            const int32_t y = (i / 20) * 10 + 3;
+            ASSERT_EQ(f.screen.screenPixel(x, y), (i + frame) % 2 == 0 ? BRIGHTRED : BRIGHTBLUE)
+                << "frame " << frame << ", cell " << i;
+        }
+    }
+    for (int32_t frame = 0; frame < 4; ++frame) {  // now it stands still
+        drawGrid(3);
+        doEvents(f.tk, 0);
+    }
     const int presents = f.screen.presents();
-    drawRectangle(f.tk, f.id, 1, 0, 0, 10, 10);  // same pixels again
+    drawGrid(3);
     doEvents(f.tk, 0);
     EXPECT_EQ(f.screen.presents(), presents);
-    setPenColor(f.tk, f.id, BRIGHTBLUE);
+    setPenColor(f.tk, f.id, BRIGHTGREEN);
     drawRectangle(f.tk, f.id, 1, 2, 2, 3, 3);
-    EXPECT_EQ(f.screen.screenPixel(2, 2), BRIGHTRED);  // drawn, not yet presented
+    EXPECT_EQ(f.screen.screenPixel(2, 2), BRIGHTBLUE);  // drawn, not yet presented
     doEvents(f.tk, 0);
     EXPECT_EQ(f.screen.presents(), presents + 1);
-    EXPECT_EQ(f.screen.screenPixel(2, 2), BRIGHTBLUE);
+    EXPECT_EQ(f.screen.screenPixel(2, 2), BRIGHTGREEN);
 }
 
 TEST(Drawing, SleepShowsTheDrawingFirstAndTakesNoMessage) {

@@ -1,6 +1,7 @@
 // Child processes: start with a changed environment, wait with a time limit.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,8 +130,14 @@ Child startChild(const std::vector<std::string>& argv, const std::vector<std::st
     std::vector<char*> envp = pointers(vars);
     const std::string out = child.outFile.string();
     const std::string err = child.errFile.string();
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // Ends with the test even when the test is killed outright.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) {
+            _exit(127);
+        }
         setpgid(0, 0);  // its own group, so that a timeout kills its helpers too
         const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,8 +76,14 @@ bool startXvfb(XServer& server, int width, int height, std::string& error) {
         argp.push_back(a.data());
     }
     argp.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // The server goes with the test, however the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
         fcntl(fds[1], F_SETFD, 0);  // the one descriptor Xvfb must keep
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
