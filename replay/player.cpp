@@ -1,13 +1,12 @@
 #include "replay/player.h"
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "replay/banner.h"
-#include "replay/codec.h"
 #include "replay/recorder.h"
+#include "state/cell_rectangle.h"
 
 namespace quillow {
 
@@ -24,13 +23,6 @@ int32_t letterColour(const KindColours& colours, char letter) {
         default:
             return colours.animalColour;
     }
-}
-
-// A loaded world may carry any positions: the far corner is worked out wide
-// so that it cannot overflow, and the window clips what lies outside.
-int32_t farCorner(int32_t origin, int32_t size) {
-    const int64_t corner = int64_t{origin} + size - 1;
-    return static_cast<int32_t>(std::clamp<int64_t>(corner, INT32_MIN, INT32_MAX));
 }
 
 size_t frameBytes(int32_t cellCount) { return (static_cast<size_t>(cellCount) + 3) / 4; }
@@ -50,19 +42,27 @@ bool startPlayback(ProgramState& state) {
     return true;
 }
 
-// Reads and draws one frame; a short or missing frame draws nothing.
+// Reads one frame and paints it as drawMovieFrame paints its letters, the
+// pens taken straight from the bytes; a short or missing frame draws nothing.
 void playFrameStep(ProgramState& state) {
     const size_t wanted = frameBytes(state.geometry.cellCount);
-    std::vector<uint8_t> bytes(wanted);
-    if (wanted > 0) {
-        bytes.resize(std::fread(bytes.data(), 1, wanted, state.movieFile));
+    std::vector<uint8_t>& bytes = state.movieBuffer;
+    bytes.resize(wanted);
+    const size_t got = wanted > 0 ? std::fread(bytes.data(), 1, wanted, state.movieFile) : 0;
+    // A whole frame's last byte may carry padding beyond the last cell; a
+    // short one stands for four cells a byte read, as its letters would.
+    const size_t cells = got == wanted ? static_cast<size_t>(state.geometry.cellCount) : 4 * got;
+    if (cells != state.world.size()) {
+        return;
     }
-    std::string letters = decodeMovieFrame(movieAlphabet, bytes);
-    if (bytes.size() == wanted) {
-        // The last byte of a frame may carry padding beyond the last cell.
-        letters.resize(static_cast<size_t>(state.geometry.cellCount));
+    const KindColours& c = state.model.colours;
+    // In code order, the colours of the letters "WOPA".
+    const std::array<int32_t, 4> pens{c.waterColour, c.detritusColour, c.plantColour,
+                                      c.animalColour};
+    for (size_t i = 0; i < cells; ++i) {
+        const unsigned code = (bytes[i / 4] >> (6 - 2 * (i % 4))) & 3u;
+        paintCell(state, state.world[i].position, pens[code]);
     }
-    drawMovieFrame(state, letters);
 }
 
 void endPlayback(ProgramState& state) {
@@ -78,13 +78,8 @@ void drawMovieFrame(ProgramState& state, std::string_view letters) {
     if (letters.size() != state.world.size()) {
         return;
     }
-    const int32_t w = state.geometry.cellWidth;
-    const int32_t h = state.geometry.cellHeight;
     for (size_t i = 0; i < letters.size(); ++i) {
-        const Position& p = state.world[i].position;
-        setPenColor(state.toolkit, state.Window1, letterColour(state.model.colours, letters[i]));
-        drawRectangle(state.toolkit, state.Window1, 1, p.x, p.y, farCorner(p.x, w),
-                      farCorner(p.y, h));
+        paintCell(state, state.world[i].position, letterColour(state.model.colours, letters[i]));
     }
 }
 

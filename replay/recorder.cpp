@@ -1,9 +1,6 @@
 #include "replay/recorder.h"
 
-#include <vector>
-
 #include "replay/banner.h"
-#include "replay/codec.h"
 
 namespace quillow {
 
@@ -11,21 +8,12 @@ namespace {
 
 // Tested from the last rule back so that the first matching one wins,
 // without branches that the world's random kinds would defeat.
-char kindLetter(const KindColours& colours, int32_t kind) {
-    char letter = 'A';
-    letter = kind == colours.plantColour ? 'P' : letter;
-    letter = kind == colours.detritusColour ? 'O' : letter;
-    letter = kind == colours.waterColour ? 'W' : letter;
-    return letter;
-}
-
-std::string frameLetters(const ProgramState& state) {
-    std::string letters;
-    letters.reserve(state.world.size());
-    for (const Cell& cell : state.world) {
-        letters.push_back(kindLetter(state.model.colours, cell.occupant.kind));
-    }
-    return letters;
+unsigned kindCode(const KindColours& colours, int32_t kind) {
+    unsigned code = 3;
+    code = kind == colours.plantColour ? 2 : code;
+    code = kind == colours.detritusColour ? 1 : code;
+    code = kind == colours.waterColour ? 0 : code;
+    return code;
 }
 
 // Opens the movie file for a new recording; false when it cannot be created.
@@ -37,6 +25,26 @@ bool startRecording(ProgramState& state) {
 }
 
 }  // namespace
+
+void encodeWorldFrame(const World& world, const KindColours& colours, std::vector<uint8_t>& bytes) {
+    const size_t whole = world.size() / 4;
+    const size_t rest = world.size() % 4;
+    bytes.resize(whole + (rest > 0 ? 1 : 0));
+    const Cell* cell = world.data();
+    for (size_t j = 0; j < whole; ++j, cell += 4) {
+        bytes[j] = static_cast<uint8_t>(kindCode(colours, cell[0].occupant.kind) << 6 |
+                                        kindCode(colours, cell[1].occupant.kind) << 4 |
+                                        kindCode(colours, cell[2].occupant.kind) << 2 |
+                                        kindCode(colours, cell[3].occupant.kind));
+    }
+    if (rest > 0) {
+        unsigned last = 0;  // the cells missing from the group are code 0
+        for (size_t i = 0; i < rest; ++i) {
+            last |= kindCode(colours, cell[i].occupant.kind) << (6 - 2 * i);
+        }
+        bytes[whole] = static_cast<uint8_t>(last);
+    }
+}
 
 std::string movieFileName(const ProgramState& state) {
     return "mov" + std::to_string(state.geometry.cellCount) + ".fil";
@@ -61,7 +69,8 @@ void recordMovieFrame(ProgramState& state) {
         state.movieMode = movieIdle;  // silently off; a later `m` tries again
         return;
     }
-    const std::vector<uint8_t> bytes = encodeMovieFrame(movieAlphabet, frameLetters(state));
+    std::vector<uint8_t>& bytes = state.movieBuffer;
+    encodeWorldFrame(state.world, state.model.colours, bytes);
     // One write and a flush per frame, so a run cut short leaves whole frames only.
     if (!bytes.empty()) {
         std::fwrite(bytes.data(), 1, bytes.size(), state.movieFile);

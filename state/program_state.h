@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit.h"
 #include "simulation/model.h"
@@ -50,6 +51,9 @@ struct ProgramState {
 
     std::string movieName;
     std::FILE* movieFile = nullptr;  // nullptr stands for the file number -1
+    // One frame's bytes, kept between frames so that the recorder and the
+    // player allocate nothing per frame.
+    std::vector<uint8_t> movieBuffer;
 };
 
 }  // namespace quillow

@@ -1,20 +1,30 @@
-// What a movie costs at 1920 x 1080 with 8 x 8 cells, on the headless
-// backend (sleeps take no time, so the banners count only for their drawing):
-// a tick of the live loop with and without recording, and the frames per
-// second of a playback.
+// What a movie costs at 1920 x 1080 with 8 x 8 cells on the SDL backend under
+// a virtual X display: a tick of the live loop with and without recording,
+// and the frames per second of a playback against the live loop's ticks.
+// The banners' one-second holds are skipped (every sleep goes through the
+// backend): after a second of idling this machine runs slower for a while,
+// which is no cost of the movie but would land on whichever ticks follow.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
 
-#include "platform/headless.h"
+#include "platform/backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/testsupport/xtest.h"
+#include "platform/toolkit.h"
 #include "replay/player.h"
 #include "replay/recorder.h"
+#include "shell/drawing.h"
+#include "shell/startup.h"
 #include "simulation/creation.h"
 #include "simulation/setup.h"
 #include "simulation/tick.h"
@@ -23,10 +33,68 @@
 namespace quillow {
 namespace {
 
-constexpr int32_t screenWidth = 1920;
-constexpr int32_t screenHeight = 1080;
+using Clock = std::chrono::steady_clock;
+
+constexpr int screenWidth = 1920;
+constexpr int screenHeight = 1080;
 constexpr int32_t cellSize = 8;
 constexpr int warmUpTicks = 300;
+
+// The SDL backend with every sleep noted and skipped. Drawing reads the
+// framebuffer without a call, so it is copied from the real backend after
+// each call (only a call can change it).
+class NoHoldBackend : public Backend {
+public:
+    explicit NoHoldBackend(std::unique_ptr<Backend> inner) : inner_(std::move(inner)) { sync(); }
+
+    bool createWindow(std::string_view title, int32_t x, int32_t y, int32_t width,
+                      int32_t height) override {
+        const bool ok = inner_->createWindow(title, x, y, width, height);
+        sync();
+        return ok;
+    }
+    void showWindow() override {
+        inner_->showWindow();
+        sync();
+    }
+    void makeFullscreen() override {
+        inner_->makeFullscreen();
+        sync();
+    }
+    void destroyWindow() override {
+        inner_->destroyWindow();
+        sync();
+    }
+    ClientRect clientRect() override { return inner_->clientRect(); }
+    bool present(const DirtyArea& dirty, bool beforeWait) override {
+        const bool presented = inner_->present(dirty, beforeWait);
+        sync();
+        return presented;
+    }
+    bool pollMessage(RawMessage& message) override {
+        const bool got = inner_->pollMessage(message);
+        sync();
+        return got;
+    }
+    bool waitMessage(RawMessage& message) override {
+        const bool got = inner_->waitMessage(message);
+        sync();
+        return got;
+    }
+    Point pointerScreenPos() override { return inner_->pointerScreenPos(); }
+    void beep(int32_t type) override { inner_->beep(type); }
+    void sleep(double) override { sleeps.push_back(Clock::now()); }
+    PixelRect drawText(int32_t x, int32_t y, std::string_view text, uint32_t colour,
+                       const FontSpec& font) override {
+        return inner_->drawText(x, y, text, colour, font);
+    }
+
+    std::vector<Clock::time_point> sleeps;
+
+private:
+    void sync() { frame_ = inner_->framebuffer(); }
+    std::unique_ptr<Backend> inner_;
+};
 
 std::filesystem::path freshDirectory() {
     std::string pattern =
@@ -38,14 +106,22 @@ std::filesystem::path freshDirectory() {
     return pattern;
 }
 
+double microseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
 struct Bench {
-    Bench()
-        : toolkit(std::make_unique<HeadlessBackend>(screenWidth, screenHeight)),
-          state(toolkit, 1, freshDirectory()) {
-        state.Window1 =
-            createEx(toolkit, WINDOW, "bench", 0, CW_USEDEFAULT, CW_USEDEFAULT, 1032, 794, 0, 0);
-        displayWindow(toolkit, state.Window1, "fullscreen");
-        const ClientRect client = getClientSize(toolkit, state.Window1);
+    Bench(Toolkit& toolkit, NoHoldBackend& backend)
+        : backend(backend), state(toolkit, 20261227, freshDirectory()) {}
+    ~Bench() {
+        closeMovieFile(state);
+        std::filesystem::remove_all(state.driveRoot);
+    }
+
+    // Runs inside Activate, once the window is full screen.
+    void start() {
+        displayWindow(state.toolkit, state.Window1, "fullscreen");
+        const ClientRect client = getClientSize(state.toolkit, state.Window1);
         state.geometry.cellWidth = cellSize;
         state.geometry.cellHeight = cellSize;
         state.geometry.worldRect = Rect{0, 0, client.width, client.height};
@@ -56,37 +132,18 @@ struct Bench {
             tick();
         }
     }
-    ~Bench() {
-        closeMovieFile(state);
-        std::filesystem::remove_all(state.driveRoot);
-    }
 
     void newWorld() {
-        setWindowBackground(toolkit, state.Window1, getSystemColor(toolkit, 1));
+        setWindowBackground(state.toolkit, state.Window1, getSystemColor(state.toolkit, 1));
         createWorld(state.world, state.geometry.worldRect, state.geometry, state.model,
                     state.random);
-        drawLiveWorld();
-    }
-
-    // The shell's drawWorld (replay does not link the shell): one pen and one
-    // rectangle per cell, and the animal count.
-    void drawLiveWorld() {
-        int32_t animals = 0;
-        const int32_t w = state.geometry.cellWidth;
-        const int32_t h = state.geometry.cellHeight;
-        for (const Cell& cell : state.world) {
-            setPenColor(toolkit, state.Window1, cell.occupant.kind);
-            drawRectangle(toolkit, state.Window1, 1, cell.position.x, cell.position.y,
-                          cell.position.x + w - 1, cell.position.y + h - 1);
-            animals += cell.occupant.kind == state.model.colours.animalColour ? 1 : 0;
-        }
-        state.animalCount = animals;
+        drawWorld(state);
     }
 
     // One pass of the tick loop, as the main routine runs it.
     void tick() {
         stepWorld(state.world, state.geometry, state.model, state.random);
-        drawLiveWorld();
+        drawWorld(state);
         if (state.movieMode == movieRecording) {
             recordMovieFrame(state);
         }
@@ -95,15 +152,15 @@ struct Bench {
             newWorld();
             return;
         }
-        doEvents(toolkit, 0);
+        doEvents(state.toolkit, 0);
     }
 
-    Toolkit toolkit;
+    NoHoldBackend& backend;
     ProgramState state;
 };
 
-void liveTick(benchmark::State& bs) {
-    Bench bench;
+void liveTick(benchmark::State& bs, Bench& bench) {
+    bench.state.movieMode = movieIdle;
     for (auto _ : bs) {
         bench.tick();
     }
@@ -112,67 +169,178 @@ void liveTick(benchmark::State& bs) {
     bs.counters["cells"] = static_cast<double>(bench.state.world.size());
 }
 
-// Every tick records (recording is switched on again whenever a movie is
-// done, so the two banners come once in 600 ticks). The recorder's time and
-// the rest of the tick are clocked apart within each tick, so that a busy
-// machine slows both alike: added_pct is what recording adds to a tick.
-void recordingTick(benchmark::State& bs) {
-    using Clock = std::chrono::steady_clock;
-    Bench bench;
-    Clock::duration loop{};
-    Clock::duration recording{};
+double median(std::vector<double>& values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Blocks of ticks with and without recording take turns, so that a busy
+// machine slows both alike. A recording block is a whole movie and one tick
+// more, so that the repaint after "RECORDING IS DONE" counts to it. tick_us
+// and live_us are the median whole ticks with and without recording (medians,
+// so that the odd tick held up by the machine counts for nothing), added_pct
+// what recording adds to a tick; record_us is the recorder's mean time per
+// tick, banners included, and record_pct its share of live_us.
+void recordingTick(benchmark::State& bs, Bench& bench) {
+    ProgramState& s = bench.state;
+    constexpr int64_t block = movieLength + 1;
+    std::vector<double> live;
+    std::vector<double> recordingTicks;
+    live.reserve(static_cast<size_t>(bs.max_iterations));
+    recordingTicks.reserve(static_cast<size_t>(bs.max_iterations));
+    Clock::duration recorder{};
+    int64_t n = 0;
     for (auto _ : bs) {
-        ProgramState& s = bench.state;
-        s.movieMode = movieRecording;
+        const bool recording = (n / block) % 2 == 0;
+        if (recording && n % block == 0) {
+            s.movieMode = movieRecording;  // a movie that an extinction ends leaves the rest idle
+        } else if (!recording && s.movieMode == movieRecording) {
+            closeMovieFile(s);
+            s.movieMode = movieIdle;
+            s.movieFrame = 0;
+        }
+        ++n;
         const auto t0 = Clock::now();
         stepWorld(s.world, s.geometry, s.model, s.random);
-        bench.drawLiveWorld();
+        drawWorld(s);
+        const bool records = s.movieMode == movieRecording;
         const auto t1 = Clock::now();
-        recordMovieFrame(s);
+        if (records) {
+            recordMovieFrame(s);
+        }
         const auto t2 = Clock::now();
         if (s.animalCount == 0) {
             s.world.clear();
             bench.newWorld();
         } else {
-            doEvents(bench.toolkit, 0);
+            doEvents(s.toolkit, 0);
         }
-        loop += (t1 - t0) + (Clock::now() - t2);
-        recording += t2 - t1;
+        const double tickUs = microseconds(Clock::now() - t0);
+        if (recording) {
+            recordingTicks.push_back(tickUs);
+            recorder += t2 - t1;
+        } else {
+            live.push_back(tickUs);
+        }
     }
-    const auto perTick = [&](Clock::duration d) {
-        return std::chrono::duration<double, std::micro>(d).count() /
-               static_cast<double>(bs.iterations());
-    };
-    bs.counters["loop_us"] = perTick(loop);
-    bs.counters["record_us"] = perTick(recording);
-    bs.counters["added_pct"] = 100.0 * perTick(recording) / perTick(loop);
+    closeMovieFile(s);  // a movie cut short by the last iteration
+    s.movieMode = movieIdle;
+    s.movieFrame = 0;
+    const double recordUs = recordingTicks.empty() ? 0.0
+                                                   : microseconds(recorder) /
+                                                         static_cast<double>(recordingTicks.size());
+    const double liveUs = median(live);
+    const double tickUs = median(recordingTicks);
+    bs.counters["live_us"] = liveUs;
+    bs.counters["tick_us"] = tickUs;
+    bs.counters["added_pct"] = liveUs > 0 ? 100.0 * (tickUs - liveUs) / liveUs : 0.0;
+    bs.counters["record_us"] = recordUs;
+    bs.counters["record_pct"] = liveUs > 0 ? 100.0 * recordUs / liveUs : 0.0;
 }
 
-// One whole playback (600 frame steps from a full movie) per iteration.
-void playback(benchmark::State& bs) {
-    Bench bench;
-    bench.state.movieMode = movieRecording;
-    while (bench.state.movieMode == movieRecording) {
+// Turns of 600 live ticks and one whole playback of a full movie, so that a
+// busy machine slows both alike. A playback's frames run from the wait after
+// "MOVIE PLAYBACK" to the "MOVIE DONE" banner's hold: 600 frame steps and
+// their message steps, that banner's drawing included.
+void playback(benchmark::State& bs, Bench& bench) {
+    ProgramState& s = bench.state;
+    s.movieMode = movieRecording;
+    while (s.movieMode == movieRecording) {
         bench.tick();
     }
-    if (bench.state.movieFrame != 0) {
+    if (s.movieFrame != 0 || s.world.empty()) {
         bs.SkipWithError("the recording did not end");
         return;
     }
+    Clock::duration frames{};
+    Clock::duration live{};
     for (auto _ : bs) {
-        bench.state.movieMode = moviePlaying;
-        playMovie(bench.state);
+        const auto t0 = Clock::now();
+        for (int t = 0; t < movieLength; ++t) {
+            bench.tick();
+        }
+        live += Clock::now() - t0;
+        const size_t sleepsBefore = bench.backend.sleeps.size();
+        s.movieMode = moviePlaying;
+        playMovie(s);
+        const std::vector<Clock::time_point>& sleeps = bench.backend.sleeps;
+        if (sleeps.size() != sleepsBefore + 3) {
+            bs.SkipWithError("a playback without its three holds");
+            return;
+        }
+        frames += sleeps[sleepsBefore + 2] - sleeps[sleepsBefore + 1];
     }
-    bs.counters["frames_per_s"] =
-        benchmark::Counter(movieLength, benchmark::Counter::kIsIterationInvariantRate);
+    const double shown = static_cast<double>(movieLength) * static_cast<double>(bs.iterations());
+    const double framesPerS = shown / std::chrono::duration<double>(frames).count();
+    const double ticksPerS = shown / std::chrono::duration<double>(live).count();
+    bs.counters["frames_per_s"] = framesPerS;
+    bs.counters["live_ticks_per_s"] = ticksPerS;
+    bs.counters["vs_live"] = framesPerS / ticksPerS;
 }
 
-BENCHMARK(liveTick)->Unit(benchmark::kMicrosecond);
-// Two whole recordings, banners included.
-BENCHMARK(recordingTick)->Iterations(1200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(playback)->Unit(benchmark::kMillisecond);
+// The library runs its list once per process, so all three are registered
+// and run from inside the one window's Activate.
+bool runOnDisplay() {
+    xtest::ScopedXvfb x(screenWidth, screenHeight);
+    if (!x.ok) {
+        std::fprintf(stderr, "no Xvfb: %s\n", x.error.c_str());
+        return false;
+    }
+    setenv("DISPLAY", x.server.name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    std::string error;
+    std::unique_ptr<Backend> sdl = createSdlBackend(error);
+    if (sdl == nullptr) {
+        std::fprintf(stderr, "no window: %s\n", error.c_str());
+        return false;
+    }
+    auto owned = std::make_unique<NoHoldBackend>(std::move(sdl));
+    NoHoldBackend& backend = *owned;
+    Toolkit toolkit(std::move(owned));
+    Bench bench(toolkit, backend);
+    bench.state.Window1 = createEx(toolkit, WINDOW, windowTitle, 0, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, windowWidth, windowHeight, 0, 0);
+    attachHandler(toolkit, bench.state.Window1, Event::Activate,
+                  [&](WindowId, Event, const EventParams&) {
+                      bench.start();
+                      benchmark::RegisterBenchmark(
+                          "liveTick", [&](benchmark::State& bs) { liveTick(bs, bench); })
+                          ->MinTime(2.0)
+                          ->UseRealTime()
+                          ->Unit(benchmark::kMicrosecond);
+                      // Four turns: two whole recordings, banners included.
+                      benchmark::RegisterBenchmark(
+                          "recordingTick",
+                          [&](benchmark::State& bs) { recordingTick(bs, bench); })
+                          ->Iterations(4 * (movieLength + 1))
+                          ->Unit(benchmark::kMicrosecond);
+                      benchmark::RegisterBenchmark(
+                          "playback", [&](benchmark::State& bs) { playback(bs, bench); })
+                          ->Iterations(4)
+                          ->Unit(benchmark::kMillisecond);
+                      benchmark::RunSpecifiedBenchmarks();
+                      closeWindow(toolkit, bench.state.Window1);
+                  });
+    WinMain(toolkit, bench.state.Window1, 0);
+    return true;
+}
 
 }  // namespace
 }  // namespace quillow
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const bool ok = quillow::runOnDisplay();
+    benchmark::Shutdown();
+    // Without a display server this benchmark is skipped, not failed, so that
+    // the benchmarks after it still run.
+    if (!ok) {
+        std::printf("replay_bench: skipped, no display to measure\n");
+    }
+    return 0;
+}

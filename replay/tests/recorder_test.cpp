@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "replay/codec.h"
+#include "simulation/setup.h"
 #include "replay_fixture.h"
 
 namespace quillow {
@@ -143,6 +144,36 @@ TEST_F(Recorder, AnyKindOutsideTheThreeColoursRecordsAsAnAnimal) {
     const std::vector<uint8_t> bytes = rig.movieBytes();
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes[0], 0xE0);  // A P W W
+}
+
+// The recorder's one-pass encoding against the codec over the cells' letters,
+// for frames of every length mod 4 (so every padding), all five kinds in
+// every position of a byte, and colours of which two coincide (the first
+// rule, water, wins there).
+TEST(RecorderEncoding, MatchesTheCodecOverTheCellsLetters) {
+    const KindColours real = makeModel().colours;
+    KindColours clashing = real;
+    clashing.plantColour = clashing.waterColour;
+    std::vector<uint8_t> bytes{0xAA, 0xAA, 0xAA, 0xAA, 0xAA};  // stale bytes to be replaced
+    for (const KindColours& c : {real, clashing}) {
+        const int32_t kinds[] = {c.waterColour, c.detritusColour, c.plantColour, c.animalColour,
+                                 0x123456};
+        for (size_t length = 0; length <= 13; ++length) {
+            SCOPED_TRACE("length " + std::to_string(length));
+            World world(length, Cell{});
+            std::string letters;
+            for (size_t i = 0; i < length; ++i) {
+                const int32_t kind = kinds[(i * 3 + length) % 5];
+                world[i].occupant.kind = kind;
+                letters.push_back(kind == c.waterColour      ? 'W'
+                                  : kind == c.detritusColour ? 'O'
+                                  : kind == c.plantColour    ? 'P'
+                                                             : 'A');
+            }
+            encodeWorldFrame(world, c, bytes);
+            EXPECT_EQ(bytes, encodeMovieFrame(movieAlphabet, letters));
+        }
+    }
 }
 
 }  // namespace
