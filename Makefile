@@ -23,7 +23,7 @@ configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
 
 run: all
-	@bash scripts/run.sh $(BUILD) $(ARGS)
+	$(BUILD)/quillow $(ARGS)
 
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure --timeout 600 -j $(JOBS)
