@@ -29,7 +29,8 @@ struct TextRenderer {
 
 void openTextRenderer(TextRenderer& tr);
 void closeTextRenderer(TextRenderer& tr);
-// The font file fontconfig picks for the spec; empty when there is none.
+// The font file fontconfig picks for this face, size and style; empty when
+// there is none.
 std::string findFontFile(TextRenderer& tr, const FontSpec& spec);
 // Draws into the framebuffer, clipped; returns the box the text covers.
 PixelRect renderText(TextRenderer& tr, const Framebuffer& fb, int32_t x, int32_t y,
