@@ -64,4 +64,13 @@ double computeLightFalloff(int32_t H) {
     return (200.0 / H) / 4.0;
 }
 
+Geometry makeGeometry(int32_t W, int32_t H, int32_t cellHeight, int32_t cellWidth) {
+    Geometry geometry;
+    geometry.cellHeight = cellHeight;
+    geometry.cellWidth = cellWidth;
+    geometry.worldRect = Rect{0, 0, W, H};
+    geometry.lightFalloff = computeLightFalloff(H);
+    return geometry;
+}
+
 }  // namespace quillow

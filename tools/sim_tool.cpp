@@ -168,11 +168,8 @@ int runSimTool(std::span<const std::string_view> args, std::ostream& out, std::o
     }
     const SimOptions& options = parsed.options;
     const Model model = makeModel();
-    Geometry geometry;
-    geometry.cellHeight = options.cellHeight;
-    geometry.cellWidth = options.cellWidth;
-    geometry.worldRect = Rect{0, 0, options.width, options.height};
-    geometry.lightFalloff = computeLightFalloff(options.height);
+    Geometry geometry =
+        makeGeometry(options.width, options.height, options.cellHeight, options.cellWidth);
     RandomStream random(options.seed);
 
     World world;

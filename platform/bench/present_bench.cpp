@@ -109,9 +109,7 @@ bool runOnDisplay(const Grid& grid) {
         std::fprintf(stderr, "no Xvfb: %s\n", x.error.c_str());
         return false;
     }
-    setenv("DISPLAY", x.server.name().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
+    xtest::useDisplayInThisProcess(x.server);
     std::string error;
     std::unique_ptr<Backend> backend = createSdlBackend(error);
     if (backend == nullptr) {

@@ -216,4 +216,10 @@ std::vector<std::string> programEnvironment(const XServer& server, const TempDir
             "-SDL_AUDIODRIVER"};
 }
 
+void useDisplayInThisProcess(const XServer& server) {
+    setenv("DISPLAY", server.name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+}
+
 }  // namespace quillow::xtest

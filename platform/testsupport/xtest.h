@@ -106,6 +106,9 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std
 // program's files land in home/data/quillow/), no Wayland, no SDL video or
 // audio driver forced.
 std::vector<std::string> programEnvironment(const XServer& server, const TempDir& home);
+// The same display for windows this process opens itself (benchmarks): DISPLAY
+// at the server, no Wayland, no SDL video driver forced.
+void useDisplayInThisProcess(const XServer& server);
 
 // xdotool with DISPLAY at the server; `output` gets what it printed.
 bool xdotool(const XServer& server, const std::vector<std::string>& args,

@@ -36,8 +36,7 @@ void BM_RunningProgram(benchmark::State& bench) {
         bench.SkipWithError(("no Xvfb: " + x.error).c_str());
         return;
     }
-    setenv("DISPLAY", x.server.name().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
+    xtest::useDisplayInThisProcess(x.server);
     std::string error;
     std::unique_ptr<Backend> backend = createSdlBackend(error);
     if (backend == nullptr) {

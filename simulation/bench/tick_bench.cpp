@@ -15,11 +15,7 @@ void stepWorldSteadyState(benchmark::State& state) {
     const auto H = static_cast<int32_t>(state.range(1));
     const auto cell = static_cast<int32_t>(state.range(2));
     const Model model = makeModel();
-    Geometry geometry;
-    geometry.cellWidth = cell;
-    geometry.cellHeight = cell;
-    geometry.worldRect = Rect{0, 0, W, H};
-    geometry.lightFalloff = computeLightFalloff(H);
+    Geometry geometry = makeGeometry(W, H, cell, cell);
     RandomStream random(1);
     World world;
     createWorld(world, geometry.worldRect, geometry, model, random);

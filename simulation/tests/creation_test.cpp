@@ -14,15 +14,6 @@ namespace {
 
 using testing::drawsSince;
 
-Geometry geometryFor(int32_t W, int32_t H, int32_t cw, int32_t ch) {
-    Geometry g;
-    g.cellWidth = cw;
-    g.cellHeight = ch;
-    g.worldRect = Rect{0, 0, W, H};
-    g.lightFalloff = computeLightFalloff(H);
-    return g;
-}
-
 std::array<int32_t, 8> sorted(std::array<int32_t, 8> list) {
     std::sort(list.begin(), list.end());
     return list;
@@ -36,7 +27,7 @@ struct IndexCase {
 
 TEST(CellIndexAtTest, NamesCellsAndOffGridPlaces) {
     // 1366 × 768 in 16 × 16 cells: 85 columns, 48 rows; 6 pixels spare at the right.
-    const Geometry g = geometryFor(1366, 768, 16, 16);
+    const Geometry g = makeGeometry(1366, 768, 16, 16);
     const IndexCase cases[] = {
         {0, 0, 1},          {16, 0, 2},          {1344, 0, 85},        {0, 16, 86},
         {1344, 752, 4080},  {1360, 0, -2},       {-16, 0, -2},         {-16, -16, -2},
@@ -77,7 +68,7 @@ TEST(ShuffleListTest, TakesOneDrawPerElementFromTheWholeRange) {
 
 TEST(CreateWorldTest, LaysOutTheGridWithShuffledNeighbours) {
     const Model model = makeModel();
-    const Geometry g = geometryFor(1024, 768, 16, 16);
+    const Geometry g = makeGeometry(1024, 768, 16, 16);
     World world;
     RandomStream random(1);
     createWorld(world, g.worldRect, g, model, random);
@@ -104,7 +95,7 @@ TEST(CreateWorldTest, LaysOutTheGridWithShuffledNeighbours) {
 
 TEST(CreateWorldTest, OrganismsAndEmptyCellsFollowTheirTemplates) {
     const Model model = makeModel();
-    const Geometry g = geometryFor(1024, 768, 8, 8);
+    const Geometry g = makeGeometry(1024, 768, 8, 8);
     World world;
     RandomStream random(5);
     const RandomStream start = random;
@@ -183,7 +174,7 @@ TEST(CreateWorldTest, RollCutsChooseTheKind) {
     };
     for (const RollCase& c : cases) {
         // One cell; it lies in the upper zone unless half the height is 0.
-        const Geometry g = c.upperZone ? geometryFor(16, 16, 16, 16) : geometryFor(1, 1, 1, 1);
+        const Geometry g = c.upperZone ? makeGeometry(16, 16, 16, 16) : makeGeometry(1, 1, 1, 1);
         World world;
         RandomStream random = streamWithNextRoll(c.roll);
         createWorld(world, g.worldRect, g, model, random);
@@ -197,16 +188,16 @@ TEST(CreateWorldTest, SmallRectanglesGiveFewOrNoCells) {
     World world(3);  // the previous world is discarded
     RandomStream random(2);
     const RandomStream start = random;
-    Geometry g = geometryFor(15, 768, 16, 16);
+    Geometry g = makeGeometry(15, 768, 16, 16);
     createWorld(world, g.worldRect, g, model, random);
     EXPECT_TRUE(world.empty());
-    g = geometryFor(1024, 15, 16, 16);
+    g = makeGeometry(1024, 15, 16, 16);
     createWorld(world, g.worldRect, g, model, random);
     EXPECT_TRUE(world.empty());
     EXPECT_EQ(drawsSince(start, random), 0);
 
     // A single row: every southern place is beyond the edge.
-    g = geometryFor(64, 16, 16, 16);
+    g = makeGeometry(64, 16, 16, 16);
     createWorld(world, g.worldRect, g, model, random);
     ASSERT_EQ(world.size(), 4u);
     EXPECT_EQ(sorted(world[1].neighbours), (std::array<int32_t, 8>{-2, -2, -2, -1, -1, -1, 1, 3}));

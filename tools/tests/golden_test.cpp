@@ -34,11 +34,7 @@ constexpr uint64_t goldenHash = 0x1e24de2eb769c209ull;  // seed 1, 1024 × 768, 
 
 TEST(GoldenTest, TwoHundredTicksFromSeedOne) {
     const Model model = makeModel();
-    Geometry geometry;
-    geometry.cellWidth = 16;
-    geometry.cellHeight = 16;
-    geometry.worldRect = Rect{0, 0, 1024, 768};
-    geometry.lightFalloff = computeLightFalloff(768);
+    Geometry geometry = makeGeometry(1024, 768, 16, 16);
     RandomStream random(1);
     World world;
     createWorld(world, geometry.worldRect, geometry, model, random);

@@ -17,11 +17,7 @@ namespace {
 // traits and larger numbers mix as they do in a saved world.
 World benchWorld(int ticks) {
     const Model model = makeModel();
-    Geometry geometry;
-    geometry.cellHeight = 8;
-    geometry.cellWidth = 8;
-    geometry.worldRect = Rect{0, 0, 1920, 1080};
-    geometry.lightFalloff = computeLightFalloff(1080);
+    Geometry geometry = makeGeometry(1920, 1080, 8, 8);
     RandomStream random(1);
     World world;
     createWorld(world, geometry.worldRect, geometry, model, random);
