@@ -2,7 +2,11 @@
 
 # quillow_add_test(NAME SOURCES src... LIBS lib... [LABELS label...])
 # A GoogleTest executable whose tests CTest lists one by one.
+# Does nothing when BUILD_TESTING is off.
 function(quillow_add_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)

@@ -68,8 +68,7 @@ Pixels4 load4(const uint32_t* p) {
 
 void store4(uint32_t* p, Pixels4 v) { std::memcpy(p, &v, sizeof v); }
 
-bool rowsDiffer(const uint32_t* row, size_t pitch, size_t width, int32_t rows,
-                uint32_t colour) {
+bool rowsDiffer(const uint32_t* row, size_t pitch, size_t width, int32_t rows, uint32_t colour) {
     if (width < 4) {
         uint32_t diff = 0;
         for (int32_t y = 0; y < rows; ++y, row += pitch) {
@@ -152,8 +151,8 @@ PixelRect clipRect(const Framebuffer& fb, int64_t x1, int64_t y1, int64_t x2, in
                      clampTo(y2, fb.height)};
 }
 
-void fillClipped(Toolkit& tk, const Framebuffer& fb, int64_t x1, int64_t y1, int64_t x2,
-                 int64_t y2, uint32_t colour) {
+void fillClipped(Toolkit& tk, const Framebuffer& fb, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                 uint32_t colour) {
     const PixelRect r = clipRect(fb, x1, y1, x2, y2);
     if (isEmpty(r)) {
         return;
@@ -166,8 +165,8 @@ void fillClipped(Toolkit& tk, const Framebuffer& fb, int64_t x1, int64_t y1, int
         if (++st.fillCount % trendSampleEvery == 0) {
             followTrend(st, *row != colour);
         }
-        fillRows(row, static_cast<size_t>(fb.pitch), static_cast<size_t>(r.x2 - r.x1),
-                 r.y2 - r.y1, colour);
+        fillRows(row, static_cast<size_t>(fb.pitch), static_cast<size_t>(r.x2 - r.x1), r.y2 - r.y1,
+                 colour);
         markDirty(st, r, fb);
         return;
     }
@@ -263,8 +262,7 @@ void drawRectangle(Toolkit& tk, WindowId id, int32_t filled, int32_t x1, int32_t
     fillClipped(tk, fb, right - 1, top, right, bottom, st.pen);
 }
 
-void setFont(Toolkit& tk, WindowId id, std::string_view face, int32_t points,
-             int32_t attributes) {
+void setFont(Toolkit& tk, WindowId id, std::string_view face, int32_t points, int32_t attributes) {
     ToolkitState& st = tk.state();
     if (windowAlive(st, id)) {
         st.font = FontSpec{std::string(face), points, attributes};

@@ -64,18 +64,18 @@ void dispatch(Toolkit& tk, const RawMessage& m) {
         return;  // input for a destroyed window is dropped
     }
     switch (m.kind) {
-    case RawKind::character:
-        // Tab belongs to keyboard navigation, never to the program.
-        if (m.code != tabCharacter) {
-            raiseEvent(tk, st.window, Event::KeyPress, {m.code, m.shift});
-        }
-        break;
-    case RawKind::mouse:
-        dispatchMouse(tk, m);
-        break;
-    case RawKind::closeRequest:
-        closeWindow(tk, st.window);  // ignored while a close is under way
-        break;
+        case RawKind::character:
+            // Tab belongs to keyboard navigation, never to the program.
+            if (m.code != tabCharacter) {
+                raiseEvent(tk, st.window, Event::KeyPress, {m.code, m.shift});
+            }
+            break;
+        case RawKind::mouse:
+            dispatchMouse(tk, m);
+            break;
+        case RawKind::closeRequest:
+            closeWindow(tk, st.window);  // ignored while a close is under way
+            break;
     }
 }
 

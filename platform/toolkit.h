@@ -17,8 +17,8 @@ class Backend;
 
 using WindowId = int32_t;
 
-constexpr int32_t WINDOW = 1;                    // the only window class we make
-constexpr int32_t CW_USEDEFAULT = INT32_MIN;     // "let the toolkit place it"
+constexpr int32_t WINDOW = 1;                 // the only window class we make
+constexpr int32_t CW_USEDEFAULT = INT32_MIN;  // "let the toolkit place it"
 
 constexpr int32_t rgb(int32_t r, int32_t g, int32_t b) { return r | (g << 8) | (b << 16); }
 constexpr int32_t BLACK = rgb(0, 0, 0);

@@ -67,8 +67,7 @@ bool readWholeFile(const std::filesystem::path& path, std::string& text) {
 }  // namespace
 
 std::string worldFileName(const Geometry& geometry) {
-    return "qw" + std::to_string(geometry.cellHeight) + std::to_string(geometry.cellWidth) +
-           ".fil";
+    return "qw" + std::to_string(geometry.cellHeight) + std::to_string(geometry.cellWidth) + ".fil";
 }
 
 bool writeWorldFile(const std::filesystem::path& path, const World& world) {

@@ -91,10 +91,10 @@ void createWorld(World& world, const Rect& rect, const Geometry& geometry, const
             cell.occupant = newOccupant(model, y < half, random);
             cell.position = Position{x, y};
             cell.neighbours = {
-                cellIndexAt(geometry, x - cw, y),      cellIndexAt(geometry, x - cw, y - ch),
-                cellIndexAt(geometry, x, y - ch),      cellIndexAt(geometry, x + cw, y - ch),
-                cellIndexAt(geometry, x + cw, y),      cellIndexAt(geometry, x + cw, y + ch),
-                cellIndexAt(geometry, x, y + ch),      cellIndexAt(geometry, x - cw, y + ch),
+                cellIndexAt(geometry, x - cw, y), cellIndexAt(geometry, x - cw, y - ch),
+                cellIndexAt(geometry, x, y - ch), cellIndexAt(geometry, x + cw, y - ch),
+                cellIndexAt(geometry, x + cw, y), cellIndexAt(geometry, x + cw, y + ch),
+                cellIndexAt(geometry, x, y + ch), cellIndexAt(geometry, x - cw, y + ch),
             };
             shuffleList(cell.neighbours, random);
             world.push_back(cell);

@@ -40,8 +40,8 @@ void spawn(World& world, int32_t parent, int32_t child, int32_t birthFood,
     if (chanceOneIn(random, mutationOdds)) {
         young.maxAgeGene = randomUpTo(random, 3);
     }
-    young.maturityAge = driftTrait(young.maturityAge, young.maturityGene, bounds.maturityLow,
-                                   bounds.maturityHigh);
+    young.maturityAge =
+        driftTrait(young.maturityAge, young.maturityGene, bounds.maturityLow, bounds.maturityHigh);
     young.maxAge = driftTrait(young.maxAge, young.maxAgeGene, bounds.maxAgeLow, bounds.maxAgeHigh);
 }
 

@@ -14,16 +14,14 @@ double traitBound(double templateValue, double factor) {
     return std::floor(product);
 }
 
-Occupant templateOccupant(int32_t kind, int32_t maturityAge, int32_t maxAge,
-                                 int32_t food, int32_t breedFood, int32_t maxFood) {
+Occupant templateOccupant(int32_t kind, int32_t maturityAge, int32_t maxAge, int32_t food,
+                          int32_t breedFood, int32_t maxFood) {
     return Occupant{0, kind, 1000, maturityAge, driftUp, maxAge, driftUp, food, breedFood, maxFood};
 }
 
 }  // namespace
 
-KindColours makeKindColours() {
-    return KindColours{water, detritus, plant, animal};
-}
+KindColours makeKindColours() { return KindColours{water, detritus, plant, animal}; }
 
 Cell makeCellTemplate(const KindColours& colours) {
     return Cell{templateOccupant(colours.plantColour, 1000, 5000, 100, 1000, 5000), {0, 0}, {}};

@@ -121,12 +121,14 @@ void plantTurn(Sweep& sweep, World& world, int32_t i, const Geometry& geometry, 
         killCell(world, i);
         return;
     }
-    const int64_t fed = int64_t{occupant.food} + lightAt(sweep, cell.position.y, geometry.lightFalloff);
+    const int64_t fed =
+        int64_t{occupant.food} + lightAt(sweep, cell.position.y, geometry.lightFalloff);
     // Kept at or above the int32 minimum (which only a light far below any
     // food value reaches), then capped at maxFood; either order gives the
     // same value, but in this one the compiler caps with a conditional move
     // instead of a branch that about one plant in four takes, in no pattern.
-    occupant.food = static_cast<int32_t>(std::min<int64_t>(std::max(fed, int32Min), occupant.maxFood));
+    occupant.food =
+        static_cast<int32_t>(std::min<int64_t>(std::max(fed, int32Min), occupant.maxFood));
     if (occupant.age < occupant.maturityAge || occupant.food < occupant.breedFood) {
         return;
     }

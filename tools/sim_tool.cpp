@@ -74,11 +74,21 @@ std::string kindCounts(const World& world) {
     int64_t water = 0, detritusCells = 0, plants = 0, animals = 0, other = 0;
     for (const Cell& cell : world) {
         switch (cell.occupant.kind) {
-            case quillow::water: ++water; break;
-            case detritus: ++detritusCells; break;
-            case plant: ++plants; break;
-            case animal: ++animals; break;
-            default: ++other; break;
+            case quillow::water:
+                ++water;
+                break;
+            case detritus:
+                ++detritusCells;
+                break;
+            case plant:
+                ++plants;
+                break;
+            case animal:
+                ++animals;
+                break;
+            default:
+                ++other;
+                break;
         }
     }
     std::ostringstream text;
@@ -108,11 +118,13 @@ SimArguments parseSimArguments(std::span<const std::string_view> args) {
     for (size_t i = 0; i < args.size(); i += 2) {
         const std::string_view name = args[i];
         if (i + 1 >= args.size()) {
-            return failure("quillow-sim: " + std::string(name) + " needs a value; " + std::string(usage));
+            return failure("quillow-sim: " + std::string(name) + " needs a value; " +
+                           std::string(usage));
         }
         const std::string_view value = args[i + 1];
         if (name == "--load" || name == "--save") {
-            std::optional<std::string>& path = name == "--load" ? result.options.loadPath : result.options.savePath;
+            std::optional<std::string>& path =
+                name == "--load" ? result.options.loadPath : result.options.savePath;
             if (path) {
                 return failure("quillow-sim: " + std::string(name) + " given twice");
             }
@@ -127,7 +139,8 @@ SimArguments parseSimArguments(std::span<const std::string_view> args) {
             option = candidate.name == name ? &candidate : option;
         }
         if (option == nullptr) {
-            return failure("quillow-sim: unknown argument '" + std::string(name) + "'; " + std::string(usage));
+            return failure("quillow-sim: unknown argument '" + std::string(name) + "'; " +
+                           std::string(usage));
         }
         if (option->seen) {
             return failure("quillow-sim: " + std::string(name) + " given twice");
@@ -141,7 +154,8 @@ SimArguments parseSimArguments(std::span<const std::string_view> args) {
     }
     for (const NumberOption& option : numbers) {
         if (!option.seen) {
-            return failure("quillow-sim: " + std::string(option.name) + " is missing; " + std::string(usage));
+            return failure("quillow-sim: " + std::string(option.name) + " is missing; " +
+                           std::string(usage));
         }
     }
     SimOptions& o = result.options;
@@ -153,8 +167,9 @@ SimArguments parseSimArguments(std::span<const std::string_view> args) {
     o.ticks = numbers[5].value;
     const int64_t cells = int64_t{o.width / o.cellWidth} * int64_t{o.height / o.cellHeight};
     if (!o.loadPath && cells > maxSimCells) {
-        return failure("quillow-sim: a world of " + std::to_string(cells) + " cells is larger than the " +
-                       std::to_string(maxSimCells) + " this tool makes");
+        return failure("quillow-sim: a world of " + std::to_string(cells) +
+                       " cells is larger than the " + std::to_string(maxSimCells) +
+                       " this tool makes");
     }
     result.ok = true;
     return result;
@@ -182,7 +197,8 @@ int runSimTool(std::span<const std::string_view> args, std::ostream& out, std::o
         WorldTextResult loaded = readWorldText(*text);
         if (loaded.status != 0) {
             err << "quillow-sim: '" << *options.loadPath << "' does not hold a world ("
-                << (loaded.status < 0 ? "it ends too early" : "malformed or of the wrong shape") << ")\n";
+                << (loaded.status < 0 ? "it ends too early" : "malformed or of the wrong shape")
+                << ")\n";
             return 2;
         }
         world = std::move(loaded.world);

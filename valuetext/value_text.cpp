@@ -6,9 +6,7 @@ namespace quillow {
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 const char* skipBlanks(const char* at, const char* end) {
     while (at != end && isBlank(*at)) {
@@ -17,9 +15,7 @@ const char* skipBlanks(const char* at, const char* end) {
     return at;
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads an optional sign and at least one digit, with nothing between them.
 // Stops at the first digit that takes the number out of the 32-bit range, so

@@ -29,8 +29,9 @@ char* writeList(char* at, const int32_t* numbers, size_t count) {
 
 char* writeCell(char* at, const Cell& cell) {
     const Occupant& o = cell.occupant;
-    const std::array<int32_t, 10> fields{o.pending, o.kind,   o.age,  o.maturityAge, o.maturityGene,
-                                         o.maxAge,  o.maxAgeGene, o.food, o.breedFood,   o.maxFood};
+    const std::array<int32_t, 10> fields{o.pending,      o.kind,   o.age,        o.maturityAge,
+                                         o.maturityGene, o.maxAge, o.maxAgeGene, o.food,
+                                         o.breedFood,    o.maxFood};
     const std::array<int32_t, 2> position{cell.position.x, cell.position.y};
     *at++ = '{';
     at = writeList(at, fields.data(), fields.size());
@@ -51,10 +52,9 @@ struct NodeShape {
 constexpr size_t cellNodes = 24;
 constexpr NodeShape number{false, 0};
 constexpr std::array<NodeShape, cellNodes> cellShape{{
-    {true, 3},
-    {true, 10}, number, number, number, number, number, number, number, number, number, number,
-    {true, 2}, number, number,
-    {true, 8}, number, number, number, number, number, number, number, number,
+    {true, 3}, {true, 10}, number, number, number,    number, number, number,
+    number,    number,     number, number, {true, 2}, number, number, {true, 8},
+    number,    number,     number, number, number,    number, number, number,
 }};
 
 bool hasCellShape(const ValueNode* nodes) {

@@ -95,8 +95,9 @@ void benchmarkGrid(Frame& f) {
     };
     for (Share s : {Share{"/all_changed", 1000}, Share{"/5pct_changed", 50},
                     Share{"/1pct_changed", 10}, Share{"/unchanged", 0}}) {
-        benchmark::RegisterBenchmark((size + s.name).c_str(),
-                                     [&f, s](benchmark::State& st) { runFrames(st, f, s.permille); })
+        benchmark::RegisterBenchmark(
+            (size + s.name).c_str(),
+            [&f, s](benchmark::State& st) { runFrames(st, f, s.permille); })
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
     }

@@ -3,16 +3,16 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_text.h"
 
@@ -163,8 +163,8 @@ public:
         SDL_PumpEvents();
         if (window_ != nullptr && SDL_GetMouseFocus() == window_) {
             SDL_Event motions[256];
-            const int n = SDL_PeepEvents(motions, 256, SDL_PEEKEVENT, SDL_MOUSEMOTION,
-                                         SDL_MOUSEMOTION);
+            const int n =
+                SDL_PeepEvents(motions, 256, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION);
             if (n > 0) {
                 return screenPoint(motions[n - 1].motion.x, motions[n - 1].motion.y);
             }
@@ -230,7 +230,8 @@ private:
         // per present); a screen of any other form gets a buffer of that
         // form, copied over at each present.
         const uint32_t format = surface_->format->format;
-        const bool drawable = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+        const bool drawable =
+            format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
         if (drawable) {
             freeShadow();
         } else if (shadow_ == nullptr || shadow_->w != surface_->w || shadow_->h != surface_->h) {
@@ -287,20 +288,20 @@ private:
         }
         if (e.type == SDL_WINDOWEVENT) {
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                attachSurface();
-                break;
-            case SDL_WINDOWEVENT_MOVED:
-            case SDL_WINDOWEVENT_LEAVE:
-                pointerKnown_ = false;
-                break;
-            case SDL_WINDOWEVENT_EXPOSED:
-                // The screen lost the window's pixels; the drawing is whole
-                // at every message step, so it goes back at once.
-                presentWhole();
-                break;
-            default:
-                break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    attachSurface();
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                case SDL_WINDOWEVENT_LEAVE:
+                    pointerKnown_ = false;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // The screen lost the window's pixels; the drawing is whole
+                    // at every message step, so it goes back at once.
+                    presentWhole();
+                    break;
+                default:
+                    break;
             }
         }
         std::vector<RawMessage> out;

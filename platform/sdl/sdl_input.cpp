@@ -11,8 +11,7 @@ constexpr int32_t tabCharacter = 9;
 
 int32_t shiftMask(uint16_t mods) {
     return ((mods & KMOD_SHIFT) != 0 ? SHIFT_MASK : 0) |
-           ((mods & KMOD_CTRL) != 0 ? CONTROL_MASK : 0) |
-           ((mods & KMOD_ALT) != 0 ? ALT_MASK : 0);
+           ((mods & KMOD_CTRL) != 0 ? CONTROL_MASK : 0) | ((mods & KMOD_ALT) != 0 ? ALT_MASK : 0);
 }
 
 // AltGr (reported as the mode key) makes characters; a plain Alt makes
@@ -36,15 +35,15 @@ void addCharacter(std::vector<RawMessage>& out, int32_t code, uint16_t mods) {
 int32_t keyCharacter(const SDL_Keysym& key) {
     const bool control = controlHeld(key.mod);
     switch (key.sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return control ? 10 : 13;
-    case SDLK_ESCAPE:
-        return 27;
-    case SDLK_BACKSPACE:
-        return control ? 127 : 8;
-    default:
-        break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return control ? 10 : 13;
+        case SDLK_ESCAPE:
+            return 27;
+        case SDLK_BACKSPACE:
+            return control ? 127 : 8;
+        default:
+            break;
     }
     if (control && key.sym >= SDLK_a && key.sym <= SDLK_z) {
         return static_cast<int32_t>(key.sym - SDLK_a) + 1;  // Ctrl+I is Tab, dropped later
@@ -112,70 +111,71 @@ int32_t buttonMessage(uint8_t button, bool down) {
 
 void translateEvent(const SDL_Event& event, InputTranslation& tr, std::vector<RawMessage>& out) {
     switch (event.type) {
-    case SDL_KEYDOWN: {
-        tr.mods = event.key.keysym.mod;
-        if (altHeld(tr.mods)) {
-            return;
-        }
-        const int32_t code = keyCharacter(event.key.keysym);
-        if (code != 0) {
-            addCharacter(out, code, tr.mods);
-        }
-        return;
-    }
-    case SDL_KEYUP:
-        tr.mods = event.key.keysym.mod;
-        return;
-    case SDL_TEXTINPUT:
-        // The text of a key pressed with Alt or Ctrl is no character of ours.
-        if (altHeld(tr.mods) || controlHeld(tr.mods)) {
-            return;
-        }
-        for (int32_t code : codePoints(event.text.text)) {
-            if (code >= 32 && code != 127) {
+        case SDL_KEYDOWN: {
+            tr.mods = event.key.keysym.mod;
+            if (altHeld(tr.mods)) {
+                return;
+            }
+            const int32_t code = keyCharacter(event.key.keysym);
+            if (code != 0) {
                 addCharacter(out, code, tr.mods);
             }
+            return;
         }
-        return;
-    case SDL_MOUSEMOTION:
-        tr.pointerX = event.motion.x;
-        tr.pointerY = event.motion.y;
-        addMouse(out, WM_MOUSEMOVE, event.motion.x, event.motion.y, event.motion.timestamp,
-                 tr.mods, 0);
-        return;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        tr.pointerX = event.button.x;
-        tr.pointerY = event.button.y;
-        const int32_t message =
-            buttonMessage(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
-        if (message != 0) {
-            addMouse(out, message, event.button.x, event.button.y, event.button.timestamp,
+        case SDL_KEYUP:
+            tr.mods = event.key.keysym.mod;
+            return;
+        case SDL_TEXTINPUT:
+            // The text of a key pressed with Alt or Ctrl is no character of ours.
+            if (altHeld(tr.mods) || controlHeld(tr.mods)) {
+                return;
+            }
+            for (int32_t code : codePoints(event.text.text)) {
+                if (code >= 32 && code != 127) {
+                    addCharacter(out, code, tr.mods);
+                }
+            }
+            return;
+        case SDL_MOUSEMOTION:
+            tr.pointerX = event.motion.x;
+            tr.pointerY = event.motion.y;
+            addMouse(out, WM_MOUSEMOVE, event.motion.x, event.motion.y, event.motion.timestamp,
                      tr.mods, 0);
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            tr.pointerX = event.button.x;
+            tr.pointerY = event.button.y;
+            const int32_t message =
+                buttonMessage(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
+            if (message != 0) {
+                addMouse(out, message, event.button.x, event.button.y, event.button.timestamp,
+                         tr.mods, 0);
+            }
+            return;
         }
-        return;
-    }
-    case SDL_MOUSEWHEEL: {
-        int32_t steps = event.wheel.y;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
-            steps = -steps;
+        case SDL_MOUSEWHEEL: {
+            int32_t steps = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                steps = -steps;
+            }
+            if (steps != 0) {
+                addMouse(out, WM_MOUSEWHEEL, tr.pointerX, tr.pointerY, event.wheel.timestamp,
+                         tr.mods, steps);
+            }
+            return;
         }
-        if (steps != 0) {
-            addMouse(out, WM_MOUSEWHEEL, tr.pointerX, tr.pointerY, event.wheel.timestamp, tr.mods,
-                     steps);
-        }
-        return;
-    }
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            out.push_back(RawMessage{RawKind::closeRequest, 0, 0, 0, 0, 0, event.window.timestamp});
-        }
-        return;
-    case SDL_QUIT:  // a signal or the session ending
-        out.push_back(RawMessage{RawKind::closeRequest, 0, 0, 0, 0, 0, event.quit.timestamp});
-        return;
-    default:
-        return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                out.push_back(
+                    RawMessage{RawKind::closeRequest, 0, 0, 0, 0, 0, event.window.timestamp});
+            }
+            return;
+        case SDL_QUIT:  // a signal or the session ending
+            out.push_back(RawMessage{RawKind::closeRequest, 0, 0, 0, 0, 0, event.quit.timestamp});
+            return;
+        default:
+            return;
     }
 }
 

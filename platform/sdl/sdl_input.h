@@ -12,7 +12,7 @@
 namespace quillow {
 
 struct InputTranslation {
-    uint16_t mods = 0;   // modifier keys as the last key event left them
+    uint16_t mods = 0;     // modifier keys as the last key event left them
     int32_t pointerX = 0;  // last pointer position in the window, for the wheel
     int32_t pointerY = 0;
 };

@@ -129,8 +129,8 @@ PixelRect renderText(TextRenderer& tr, const Framebuffer& fb, int32_t x, int32_t
     const int64_t y2 = int64_t{y} + argb->h;
     SDL_LockSurface(argb);
     for (int64_t py = std::max<int64_t>(y, 0); py < std::min<int64_t>(y2, fb.height); ++py) {
-        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                                            (py - y) * argb->pitch);
+        const auto* src = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + (py - y) * argb->pitch);
         uint32_t* dst = fb.pixels + py * fb.pitch;
         for (int64_t px = std::max<int64_t>(x, 0); px < std::min<int64_t>(x2, fb.width); ++px) {
             const uint32_t alpha = src[px - x] >> 24;

@@ -36,8 +36,8 @@ TEST_P(RectangleTest, FillsExactlyTheHalfOpenAreaClipped) {
     drawRectangle(f.tk, f.id, 1, c.x1, c.y1, c.x2, c.y2);
     for (int32_t y = 0; y < 100; ++y) {
         for (int32_t x = 0; x < 200; ++x) {
-            const bool inside = x >= c.expected.x1 && x < c.expected.x2 && y >= c.expected.y1 &&
-                                y < c.expected.y2;
+            const bool inside =
+                x >= c.expected.x1 && x < c.expected.x2 && y >= c.expected.y1 && y < c.expected.y2;
             ASSERT_EQ(f.screen.pixel(x, y), inside ? BRIGHTRED : BRIGHTWHITE)
                 << "at " << x << "," << y;
         }
@@ -46,13 +46,13 @@ TEST_P(RectangleTest, FillsExactlyTheHalfOpenAreaClipped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, RectangleTest,
-    ::testing::Values(RectCase{10, 20, 14, 23, {10, 20, 14, 23}},     // right, bottom left out
-                      RectCase{14, 23, 10, 20, {10, 20, 14, 23}},     // corners swapped
-                      RectCase{5, 5, 5, 50, {0, 0, 0, 0}},            // no width
-                      RectCase{5, 5, 6, 6, {5, 5, 6, 6}},             // one pixel
-                      RectCase{-5, -7, 3, 2, {0, 0, 3, 2}},           // over the top-left
+    ::testing::Values(RectCase{10, 20, 14, 23, {10, 20, 14, 23}},        // right, bottom left out
+                      RectCase{14, 23, 10, 20, {10, 20, 14, 23}},        // corners swapped
+                      RectCase{5, 5, 5, 50, {0, 0, 0, 0}},               // no width
+                      RectCase{5, 5, 6, 6, {5, 5, 6, 6}},                // one pixel
+                      RectCase{-5, -7, 3, 2, {0, 0, 3, 2}},              // over the top-left
                       RectCase{190, 95, 260, 300, {190, 95, 200, 100}},  // over the bottom-right
-                      RectCase{300, 10, 400, 20, {0, 0, 0, 0}},       // wholly outside
+                      RectCase{300, 10, 400, 20, {0, 0, 0, 0}},          // wholly outside
                       RectCase{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, {0, 0, 200, 100}}));
 
 TEST(Drawing, OutlineRectangleDrawsOnlyTheBorder) {
@@ -162,7 +162,8 @@ TEST(Drawing, SleepShowsTheDrawingFirstAndTakesNoMessage) {
     HeadlessFixture f;
     f.screen.pushChar('x');
     int keys = 0;
-    attachHandler(f.tk, f.id, Event::KeyPress, [&](WindowId, Event, const EventParams&) { ++keys; });
+    attachHandler(f.tk, f.id, Event::KeyPress,
+                  [&](WindowId, Event, const EventParams&) { ++keys; });
     setPenColor(f.tk, f.id, BRIGHTGREEN);
     drawRectangle(f.tk, f.id, 1, 0, 0, 200, 100);
     int32_t seen = -1;

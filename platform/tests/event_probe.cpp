@@ -19,12 +19,18 @@ struct Probe {
 
 const char* eventName(quillow::Event e) {
     switch (e) {
-    case quillow::Event::Open: return "Open";
-    case quillow::Event::Activate: return "Activate";
-    case quillow::Event::KeyPress: return "KeyPress";
-    case quillow::Event::Mouse: return "Mouse";
-    case quillow::Event::Click: return "Click";
-    case quillow::Event::Close: return "Close";
+        case quillow::Event::Open:
+            return "Open";
+        case quillow::Event::Activate:
+            return "Activate";
+        case quillow::Event::KeyPress:
+            return "KeyPress";
+        case quillow::Event::Mouse:
+            return "Mouse";
+        case quillow::Event::Click:
+            return "Click";
+        case quillow::Event::Close:
+            return "Close";
     }
     return "?";
 }
@@ -77,13 +83,14 @@ int main() {
         return 1;
     }
     Toolkit tk(std::move(backend));
-    Probe probe{tk, createEx(tk, WINDOW, "Quillow probe", 0, CW_USEDEFAULT, CW_USEDEFAULT, 300,
-                             200, 0, 0)};
+    Probe probe{
+        tk, createEx(tk, WINDOW, "Quillow probe", 0, CW_USEDEFAULT, CW_USEDEFAULT, 300, 200, 0, 0)};
     const Point start = getPointerScreenPos(tk);
     std::printf("start %d %d\n", start.x, start.y);
     for (Event e : {Event::KeyPress, Event::Mouse, Event::Click, Event::Close}) {
-        attachHandler(tk, probe.id, e,
-                      [&probe](WindowId, Event ev, const EventParams& p) { logEvent(probe, ev, p); });
+        attachHandler(tk, probe.id, e, [&probe](WindowId, Event ev, const EventParams& p) {
+            logEvent(probe, ev, p);
+        });
     }
     attachHandler(tk, probe.id, Event::Close,
                   [&probe](WindowId, Event, const EventParams&) { probe.closed = true; });

@@ -29,12 +29,18 @@ struct EventLog {
 
     static const char* name(Event e) {
         switch (e) {
-        case Event::Open: return "Open";
-        case Event::Activate: return "Activate";
-        case Event::KeyPress: return "KeyPress";
-        case Event::Mouse: return "Mouse";
-        case Event::Click: return "Click";
-        case Event::Close: return "Close";
+            case Event::Open:
+                return "Open";
+            case Event::Activate:
+                return "Activate";
+            case Event::KeyPress:
+                return "KeyPress";
+            case Event::Mouse:
+                return "Mouse";
+            case Event::Click:
+                return "Click";
+            case Event::Close:
+                return "Close";
         }
         return "?";
     }
@@ -47,8 +53,9 @@ TEST(Messages, WinMainOpensBeforeShowingAndActivatesAfterThenRunsUntilQuit) {
     EventLog log;
     bool shownAtOpen = true;
     bool shownAtActivate = false;
-    attachHandler(f.tk, f.id, Event::Open,
-                  [&](WindowId, Event, const EventParams&) { shownAtOpen = f.screen.windowShown(); });
+    attachHandler(f.tk, f.id, Event::Open, [&](WindowId, Event, const EventParams&) {
+        shownAtOpen = f.screen.windowShown();
+    });
     attachHandler(f.tk, f.id, Event::Activate, [&](WindowId, Event, const EventParams&) {
         shownAtActivate = f.screen.windowShown();
     });
@@ -107,8 +114,7 @@ TEST_P(ClickTest, NeedsAQuickReleaseNearThePress) {
     EventLog log;
     log.attachAll(f.tk, f.id);
     f.screen.pushMouse(WM_LBUTTONDOWN, 50, 50, 4'294'967'000u);  // the clock wraps meanwhile
-    f.screen.pushMouse(WM_LBUTTONUP, 50 + c.releaseDx, 50 + c.releaseDy,
-                       4'294'967'000u + c.heldMs);
+    f.screen.pushMouse(WM_LBUTTONUP, 50 + c.releaseDx, 50 + c.releaseDy, 4'294'967'000u + c.heldMs);
     doEvents(f.tk, 0);
     doEvents(f.tk, 0);
     const std::string up = "Mouse 514 " + std::to_string(50 + c.releaseDx) + " " +
@@ -163,11 +169,11 @@ TEST(Messages, AQuickSecondPressIsADoubleClickAndAThirdStartsAfresh) {
     while (f.screen.pendingMessages() > 0) {
         doEvents(f.tk, 0);
     }
-    EXPECT_EQ(log.lines, (Lines{"Mouse 513 7 7 0 0", "Click", "Mouse 514 7 7 0 0",
-                                "Mouse 515 7 7 0 0", "Click", "Mouse 514 7 7 0 0",
-                                "Mouse 513 7 7 0 0", "Click", "Mouse 514 7 7 0 0",
-                                "Mouse 516 7 7 0 0", "Mouse 518 7 7 0 0", "Mouse 516 40 7 0 0",
-                                "Mouse 522 1 2 2 -1"}));
+    EXPECT_EQ(log.lines,
+              (Lines{"Mouse 513 7 7 0 0", "Click", "Mouse 514 7 7 0 0", "Mouse 515 7 7 0 0",
+                     "Click", "Mouse 514 7 7 0 0", "Mouse 513 7 7 0 0", "Click",
+                     "Mouse 514 7 7 0 0", "Mouse 516 7 7 0 0", "Mouse 518 7 7 0 0",
+                     "Mouse 516 40 7 0 0", "Mouse 522 1 2 2 -1"}));
 }
 
 TEST(Messages, CloseRunsTheHandlersOnceThenDestroysAndPostsTheQuit) {
@@ -177,7 +183,7 @@ TEST(Messages, CloseRunsTheHandlersOnceThenDestroysAndPostsTheQuit) {
     attachHandler(f.tk, f.id, Event::Close, [&](WindowId, Event, const EventParams&) {
         ++closes;
         destroyedInHandler = f.screen.windowDestroyed();
-        closeMainWindow(f.tk);   // under way: ignored
+        closeMainWindow(f.tk);    // under way: ignored
         closeWindow(f.tk, f.id);  // likewise
     });
     attachHandler(f.tk, f.id, Event::Click, [&](WindowId, Event, const EventParams&) {
@@ -194,7 +200,7 @@ TEST(Messages, CloseRunsTheHandlersOnceThenDestroysAndPostsTheQuit) {
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(destroyedInHandler);
     EXPECT_TRUE(f.screen.windowDestroyed());
-    EXPECT_EQ(mice, 1);  // the release's Mouse died with the window
+    EXPECT_EQ(mice, 1);       // the release's Mouse died with the window
     closeWindow(f.tk, f.id);  // after the close: ignored
     f.screen.pushCloseRequest();
     WinMain(f.tk, f.id, 0);  // the window is gone: nothing to run
@@ -237,8 +243,9 @@ TEST(Messages, DoEventsTakesTheQuitMessageAndWinMainStillEnds) {
 TEST(Messages, AHookInjectsInputAtTheChosenStep) {
     HeadlessFixture f;
     std::vector<int> keySteps;
-    attachHandler(f.tk, f.id, Event::KeyPress,
-                  [&](WindowId, Event, const EventParams&) { keySteps.push_back(f.screen.steps()); });
+    attachHandler(f.tk, f.id, Event::KeyPress, [&](WindowId, Event, const EventParams&) {
+        keySteps.push_back(f.screen.steps());
+    });
     f.screen.onPoll = [](HeadlessBackend& b, int step) {
         if (step == 5) {
             b.pushChar('m');

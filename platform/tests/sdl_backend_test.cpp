@@ -73,9 +73,10 @@ TEST_F(SdlDummy, PushedInputReachesTheHandlersAndACloseEndsWinMain) {
     std::vector<std::string> log;
     for (Event e : {Event::KeyPress, Event::Mouse, Event::Click, Event::Close}) {
         attachHandler(*tk, id, e, [&log](WindowId, Event ev, const EventParams& p) {
-            std::string s = ev == Event::KeyPress ? "key" : ev == Event::Mouse ? "mouse"
-                                                        : ev == Event::Click  ? "click"
-                                                                              : "close";
+            std::string s = ev == Event::KeyPress ? "key"
+                            : ev == Event::Mouse  ? "mouse"
+                            : ev == Event::Click  ? "click"
+                                                  : "close";
             if (!p.empty()) {
                 s += ' ';
                 s += std::to_string(p[0]);
@@ -110,7 +111,8 @@ TEST_F(SdlDummy, PushedInputReachesTheHandlersAndACloseEndsWinMain) {
         // WinMain's own loop takes the close request and then the quit.
     });
     WinMain(*tk, id, 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"key 109", "mouse 513", "click", "mouse 514", "close"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"key 109", "mouse 513", "click", "mouse 514", "close"}));
 }
 
 TEST_F(SdlDummy, TextIsArialBold32PixelsInTheFontColour) {
@@ -156,8 +158,11 @@ TEST(SdlText, WithoutAnyFontTextIsLeftOutWithOneLineOnStderr) {
     const std::string conf = std::string(dir) + "/fonts.conf";
     FILE* f = std::fopen(conf.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fprintf(f, "<?xml version=\"1.0\"?>\n<fontconfig><dir>%s/none</dir><cachedir>%s</cachedir></fontconfig>\n",
-                 dir, dir);
+    std::fprintf(
+        f,
+        "<?xml "
+        "version=\"1.0\"?>\n<fontconfig><dir>%s/none</dir><cachedir>%s</cachedir></fontconfig>\n",
+        dir, dir);
     std::fclose(f);
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
     TextRenderer tr;
@@ -165,7 +170,8 @@ TEST(SdlText, WithoutAnyFontTextIsLeftOutWithOneLineOnStderr) {
     std::vector<uint32_t> pixels(64 * 64, 0x123456);
     const Framebuffer fb{pixels.data(), 64, 64, 64};
     testing::internal::CaptureStderr();
-    const PixelRect drawn = renderText(tr, fb, 0, 0, "GONE", 0xFFFFFF, FontSpec{"Arial", 24, FONT_BOLD});
+    const PixelRect drawn =
+        renderText(tr, fb, 0, 0, "GONE", 0xFFFFFF, FontSpec{"Arial", 24, FONT_BOLD});
     renderText(tr, fb, 0, 0, "AGAIN", 0xFFFFFF, FontSpec{"Arial", 24, FONT_BOLD});
     const std::string err = testing::internal::GetCapturedStderr();
     closeTextRenderer(tr);

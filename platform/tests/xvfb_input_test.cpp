@@ -22,7 +22,8 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> startingWith(const std::vector<std::string>& all, const std::string& word) {
+std::vector<std::string> startingWith(const std::vector<std::string>& all,
+                                      const std::string& word) {
     std::vector<std::string> out;
     for (const std::string& l : all) {
         if (l.rfind(word, 0) == 0) {
@@ -92,11 +93,11 @@ TEST(XvfbInput, RealKeysAndMouseReachTheHandlers) {
             }
         }
     }
-    EXPECT_EQ(mouse, (std::vector<std::string>{
-                         "Mouse 512 300 200 0 0 at 300 200", "Mouse 513 300 200 0 0 at 300 200",
-                         "Click", "Mouse 514 300 200 0 0 at 300 200",
-                         "Mouse 516 300 200 0 0 at 300 200", "Mouse 517 300 200 0 0 at 300 200",
-                         "Close"}));
+    EXPECT_EQ(mouse,
+              (std::vector<std::string>{
+                  "Mouse 512 300 200 0 0 at 300 200", "Mouse 513 300 200 0 0 at 300 200", "Click",
+                  "Mouse 514 300 200 0 0 at 300 200", "Mouse 516 300 200 0 0 at 300 200",
+                  "Mouse 517 300 200 0 0 at 300 200", "Close"}));
     EXPECT_EQ(log.back(), "end");
 }
 

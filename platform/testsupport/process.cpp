@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <utility>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/testsupport/xtest.h"
@@ -37,8 +37,7 @@ std::vector<std::string> changedEnvironment(const std::vector<std::string>& chan
     }
     for (const std::string& change : changes) {
         const bool remove = !change.empty() && change[0] == '-';
-        const std::string name =
-            remove ? change.substr(1) : change.substr(0, change.find('='));
+        const std::string name = remove ? change.substr(1) : change.substr(0, change.find('='));
         std::erase_if(env, [&](const std::string& v) {
             return v.size() > name.size() && v.compare(0, name.size(), name) == 0 &&
                    v[name.size()] == '=';
@@ -120,8 +119,9 @@ Child startChild(const std::vector<std::string>& argv, const std::vector<std::st
     if (argv.empty()) {
         return child;
     }
-    const std::string stem = std::to_string(getpid()) + "-" +
-                             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::string stem =
+        std::to_string(getpid()) + "-" +
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     child.outFile = captureDir / (std::string("child-").append(stem).append(".out"));
     child.errFile = captureDir / (std::string("child-").append(stem).append(".err"));
     std::vector<std::string> args = argv;

@@ -23,8 +23,8 @@ bool xdotool(const XServer& server, const std::vector<std::string>& args, std::s
     std::vector<std::string> argv = {xdotoolPath};
     argv.insert(argv.end(), args.begin(), args.end());
     TempDir capture;
-    const ChildResult r = runChild(argv, {std::string("DISPLAY=").append(server.name())}, capture.path,
-                                   xdotoolTimeoutMs);
+    const ChildResult r = runChild(argv, {std::string("DISPLAY=").append(server.name())},
+                                   capture.path, xdotoolTimeoutMs);
     if (output != nullptr) {
         *output = r.out;
     }

@@ -69,8 +69,8 @@ bool startXvfb(XServer& server, int width, int height, std::string& error) {
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {xvfbPath,  "-displayfd", fd,     "-screen", "0",
-                                     screen,    "-nolisten",  "tcp", "-noreset"};
+    std::vector<std::string> args = {xvfbPath, "-displayfd", fd,    "-screen", "0",
+                                     screen,   "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argp;
     for (std::string& a : args) {
         argp.push_back(a.data());

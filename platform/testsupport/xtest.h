@@ -35,7 +35,9 @@ struct XServer {
     pid_t pid = -1;
     int width = 0;
     int height = 0;
-    std::string name() const { return std::string(":").append(std::to_string(display)); }  // for DISPLAY
+    std::string name() const {
+        return std::string(":").append(std::to_string(display));
+    }  // for DISPLAY
 };
 
 // Starts Xvfb with one width x height x 24 screen on a free display number and
@@ -79,7 +81,7 @@ struct Child {
 };
 
 struct ChildResult {
-    bool exited = false;    // ended by itself; `status` is its exit status
+    bool exited = false;  // ended by itself; `status` is its exit status
     int status = -1;
     int signal = 0;         // the signal that ended it, if one did
     bool timedOut = false;  // killed because it ran too long

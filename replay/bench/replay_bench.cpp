@@ -301,8 +301,8 @@ bool runOnDisplay() {
     NoHoldBackend& backend = *owned;
     Toolkit toolkit(std::move(owned));
     Bench bench(toolkit, backend);
-    bench.state.Window1 = createEx(toolkit, WINDOW, windowTitle, 0, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, windowWidth, windowHeight, 0, 0);
+    bench.state.Window1 = createEx(toolkit, WINDOW, windowTitle, 0, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   windowWidth, windowHeight, 0, 0);
     attachHandler(toolkit, bench.state.Window1, Event::Activate,
                   [&](WindowId, Event, const EventParams&) {
                       bench.start();
@@ -313,8 +313,7 @@ bool runOnDisplay() {
                           ->Unit(benchmark::kMicrosecond);
                       // Four turns: two whole recordings, banners included.
                       benchmark::RegisterBenchmark(
-                          "recordingTick",
-                          [&](benchmark::State& bs) { recordingTick(bs, bench); })
+                          "recordingTick", [&](benchmark::State& bs) { recordingTick(bs, bench); })
                           ->Iterations(4 * (movieLength + 1))
                           ->Unit(benchmark::kMicrosecond);
                       benchmark::RegisterBenchmark(

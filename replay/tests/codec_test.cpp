@@ -31,7 +31,10 @@ TEST(MovieCodec, PacksFourLettersPerByteFirstLetterHighest) {
         // Letters outside the alphabet, a lower-case one included, code as W.
         {"XOPA", {0x1B}, "WOPA"},
         {"wOPA", {0x1B}, "WOPA"},
-        {"A\xff" "AA", {0xCF}, "AWAA"},
+        {"A\xff"
+         "AA",
+         {0xCF},
+         "AWAA"},
         // A last group of fewer than four letters fills from bits 7-6 down.
         {"A", {0xC0}, "AWWW"},
         {"OP", {0x60}, "OPWW"},

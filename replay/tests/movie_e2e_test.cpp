@@ -41,11 +41,20 @@ std::string shownLetters(const xt::Image& shot) {
         const int x = static_cast<int>(i % columns) * cellSize;
         const int y = static_cast<int>(i / columns) * cellSize;
         switch (shot.at(x, y)) {
-            case 0x0000FFu: letters.push_back('W'); break;
-            case 0x000000u: letters.push_back('O'); break;
-            case 0x00FF00u: letters.push_back('P'); break;
-            case 0xFF0000u: letters.push_back('A'); break;
-            default: letters.push_back('-');
+            case 0x0000FFu:
+                letters.push_back('W');
+                break;
+            case 0x000000u:
+                letters.push_back('O');
+                break;
+            case 0x00FF00u:
+                letters.push_back('P');
+                break;
+            case 0xFF0000u:
+                letters.push_back('A');
+                break;
+            default:
+                letters.push_back('-');
         }
     }
     return letters;
@@ -68,8 +77,8 @@ struct MovieRun : ::testing::Test {
     }
 
     void start() {
-        child = xt::startChild({QUILLOW_PROGRAM}, xt::programEnvironment(x.server, home),
-                               home.path);
+        child =
+            xt::startChild({QUILLOW_PROGRAM}, xt::programEnvironment(x.server, home), home.path);
         ASSERT_GT(child.pid, 0);
         ASSERT_NE(xt::findWindow(x.server, "Quillow", 10000), 0) << "no window";
         ASSERT_TRUE(waitForScreen([](const xt::Image& s) {
@@ -113,8 +122,9 @@ struct MovieRun : ::testing::Test {
     void endWithKey() {
         ASSERT_TRUE(xt::pressKey(x.server, "q"));
         const xt::ChildResult result = xt::waitChild(child, 15000);
-        EXPECT_TRUE(result.exited) << "timed out: " << result.timedOut << ", signal "
-                                   << result.signal << "\n" << result.err;
+        EXPECT_TRUE(result.exited)
+            << "timed out: " << result.timedOut << ", signal " << result.signal << "\n"
+            << result.err;
         EXPECT_EQ(result.status, 0) << result.err;
     }
 
@@ -186,11 +196,13 @@ TEST_F(MovieRun, AKeyDuringAPlaybackEndsTheProgram) {
     {
         std::ofstream out(dataDir() / "mov3072.fil", std::ios::binary);
         const std::string frame(frameBytes, static_cast<char>(0x88));  // P W P W
-        for (int f = 0; f < 600; ++f) out << frame;
+        for (int f = 0; f < 600; ++f)
+            out << frame;
     }
     const std::string stripes = [] {
         std::string s;
-        for (size_t i = 0; i < cells; ++i) s.push_back(i % 2 == 0 ? 'P' : 'W');
+        for (size_t i = 0; i < cells; ++i)
+            s.push_back(i % 2 == 0 ? 'P' : 'W');
         return s;
     }();
     start();

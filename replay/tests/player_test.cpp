@@ -154,8 +154,8 @@ TEST_F(Player, AShortMovieKeepsItsLastWholeFrameUntilTheEnd) {
 TEST_F(Player, EventsDuringAPlayback) {
     struct Case {
         const char* name;
-        int step;           // the message step that takes the event
-        bool click;         // else a character key
+        int step;    // the message step that takes the event
+        bool click;  // else a character key
         int32_t key;
         int stepsTaken;
         int32_t modeAfter;
@@ -218,9 +218,9 @@ TEST_F(Player, KeyMDuringARecordingEndsItAndPlaysWhatItWrote) {
     rig.state.movieMode = moviePlaying;
     playMovie(rig.state);
 
-    EXPECT_EQ(rig.bannerTexts(), (std::vector<std::string>{"RECORDING 600 FRAMES",
-                                                           "RECORDING IS DONE", "MOVIE PLAYBACK",
-                                                           "MOVIE DONE"}));
+    EXPECT_EQ(rig.bannerTexts(),
+              (std::vector<std::string>{"RECORDING 600 FRAMES", "RECORDING IS DONE",
+                                        "MOVIE PLAYBACK", "MOVIE DONE"}));
     EXPECT_EQ(rig.movieBytes(), movieOf(5));
     ASSERT_EQ(shownAtStep.size(), static_cast<size_t>(movieLength));
     for (int k = 1; k <= 5; ++k) {
@@ -246,7 +246,7 @@ TEST_F(Player, ACellCountNotAMultipleOfFourRecordsAndPlaysBack) {
     std::vector<uint8_t> file = rig.movieBytes();
     ASSERT_EQ(file.size(), 3 * 2u);
     EXPECT_EQ(file[1] & 0x03, 0);  // padding after the seventh cell
-    file.pop_back();  // the third frame cut short: not drawn
+    file.pop_back();               // the third frame cut short: not drawn
     rig.writeMovie(file);
 
     rig.state.movieMode = moviePlaying;

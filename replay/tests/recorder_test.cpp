@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "replay/codec.h"
-#include "simulation/setup.h"
 #include "replay_fixture.h"
+#include "simulation/setup.h"
 
 namespace quillow {
 namespace {

@@ -137,7 +137,6 @@ struct ReplayRig {
     Toolkit toolkit;
     ProgramState state;
     int32_t desktop = 0;
-
 };
 
 // Cells are plain int32 fields with no padding, so bytes compare them whole.

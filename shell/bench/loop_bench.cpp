@@ -54,28 +54,29 @@ void BM_RunningProgram(benchmark::State& bench) {
     int64_t extinctions = 0;
     // The ticks run inside Activate, as the program's own do: the window is
     // shown and WinMain's loop waits behind them.
-    attachHandler(toolkit, state.Window1, Event::Activate, [&](WindowId, Event, const EventParams&) {
-        displayWindow(toolkit, state.Window1, "fullscreen");
-        client = getClientSize(toolkit, state.Window1);
-        state.geometry.worldRect = Rect{0, 0, client.width, client.height};
-        state.geometry.lightFalloff = computeLightFalloff(client.height);
-        newWorld(state);
-        for (auto _ : bench) {
-            stepWorld(state.world, state.geometry, state.model, state.random);
-            drawWorld(state);
-            if (state.animalCount == 0) {
-                state.world.clear();
-                newWorld(state);
-                ++extinctions;
-                continue;
-            }
-            doEvents(toolkit, 0);
-        }
-        closeWindow(toolkit, state.Window1);
-    });
+    attachHandler(toolkit, state.Window1, Event::Activate,
+                  [&](WindowId, Event, const EventParams&) {
+                      displayWindow(toolkit, state.Window1, "fullscreen");
+                      client = getClientSize(toolkit, state.Window1);
+                      state.geometry.worldRect = Rect{0, 0, client.width, client.height};
+                      state.geometry.lightFalloff = computeLightFalloff(client.height);
+                      newWorld(state);
+                      for (auto _ : bench) {
+                          stepWorld(state.world, state.geometry, state.model, state.random);
+                          drawWorld(state);
+                          if (state.animalCount == 0) {
+                              state.world.clear();
+                              newWorld(state);
+                              ++extinctions;
+                              continue;
+                          }
+                          doEvents(toolkit, 0);
+                      }
+                      closeWindow(toolkit, state.Window1);
+                  });
     WinMain(toolkit, state.Window1, 0);
-    bench.counters["ticks/s"] = benchmark::Counter(static_cast<double>(bench.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    bench.counters["ticks/s"] =
+        benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
     bench.counters["cells"] = static_cast<double>(state.world.size());
     bench.counters["extinctions"] = static_cast<double>(extinctions);
     bench.counters["client"] = client.width * 10000.0 + client.height;

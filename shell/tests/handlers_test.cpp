@@ -47,9 +47,9 @@ TEST(Handlers, KeysSetTheMovieModeOrClose) {
         {movieRecording, 'M', moviePlaying, false},
         {moviePlaying, 'm', movieRecording, false},
         {moviePlaying, 'M', moviePlaying, false},
-        {movieIdle, 13, movieIdle, true},          // Enter
-        {movieRecording, 27, movieIdle, true},     // Escape
-        {moviePlaying, 8, movieIdle, true},        // Backspace
+        {movieIdle, 13, movieIdle, true},       // Enter
+        {movieRecording, 27, movieIdle, true},  // Escape
+        {moviePlaying, 8, movieIdle, true},     // Backspace
         {movieRecording, ' ', movieIdle, true},
         {movieIdle, '0', movieIdle, true},
         {moviePlaying, '9', movieIdle, true},

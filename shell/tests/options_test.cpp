@@ -73,24 +73,15 @@ struct WordCase {
 // that shows the word decided.
 TEST(StartupOptions, FirstWordAgainstConfigurationFile) {
     const WordCase cases[] = {
-        {std::nullopt, 1, 16, 8, true},
-        {"", 1, 16, 8, true},
-        {"START", 0, 16, 8, true},
-        {"Restart", 0, 16, 8, true},
-        {"startover", 0, 16, 8, true},
-        {"continue", 1, 16, 8, true},
-        {"startcontinue", 0, 16, 8, true},
-        {"continuestart", 0, 16, 8, true},
-        {"whatever", 1, 16, 8, true},
-        {"TINY", 1, 32, 32, false},
-        {"starttiny", 0, 32, 32, false},
-        {"largetiny", 1, 32, 32, false},
-        {"continuemini", 1, 32, 16, false},
-        {"/small", 1, 16, 16, false},
-        {"smaller", 1, 16, 16, false},
-        {"medium", 1, 16, 8, false},
-        {"Large", 1, 8, 8, false},
-        {"my tiny world", 1, 32, 32, false},
+        {std::nullopt, 1, 16, 8, true},     {"", 1, 16, 8, true},
+        {"START", 0, 16, 8, true},          {"Restart", 0, 16, 8, true},
+        {"startover", 0, 16, 8, true},      {"continue", 1, 16, 8, true},
+        {"startcontinue", 0, 16, 8, true},  {"continuestart", 0, 16, 8, true},
+        {"whatever", 1, 16, 8, true},       {"TINY", 1, 32, 32, false},
+        {"starttiny", 0, 32, 32, false},    {"largetiny", 1, 32, 32, false},
+        {"continuemini", 1, 32, 16, false}, {"/small", 1, 16, 16, false},
+        {"smaller", 1, 16, 16, false},      {"medium", 1, 16, 8, false},
+        {"Large", 1, 8, 8, false},          {"my tiny world", 1, 32, 32, false},
     };
     for (const WordCase& c : cases) {
         TempDir dir;
@@ -122,7 +113,8 @@ TEST(StartupOptions, ConfigurationFileLines) {
         {"free text around the option", "I like /large cells\r\n", 8, 8},
         {"first choosing line decides", "/medium\r\n/tiny\r\n", 16, 8},
         {"table order within a line", "/large /tiny\n", 32, 32},
-        {"text after the last default line still counts", "End configuration file\r\n/large\r\n", 8, 8},
+        {"text after the last default line still counts", "End configuration file\r\n/large\r\n", 8,
+         8},
         {"LF line ends", "--/tiny\n--/mini\n--/small\n/medium\n", 16, 8},
         {"last line without a line feed", "--/tiny\r\n/large", 8, 8},
         {"carriage return inside a word is dropped", "/la\rrge\r\n", 8, 8},

@@ -90,14 +90,16 @@ struct ProgramRun : ::testing::Test {
 
     bool stillRunning() const {
         siginfo_t info{};
-        return waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        return waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                   0 &&
                info.si_pid == 0;
     }
 
     void expectCleanEnd() {
         const xt::ChildResult result = xt::waitChild(child, 10000);
-        EXPECT_TRUE(result.exited) << "timed out: " << result.timedOut << ", signal "
-                                   << result.signal << "\n" << result.err;
+        EXPECT_TRUE(result.exited)
+            << "timed out: " << result.timedOut << ", signal " << result.signal << "\n"
+            << result.err;
         EXPECT_EQ(result.status, 0) << result.err;
     }
 

@@ -29,7 +29,8 @@ World makeTestWorld(int32_t W, int32_t H, uint32_t seed) {
 
 size_t filesIn(const std::filesystem::path& dir) {
     size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
+        ++count;
     return count;
 }
 
@@ -38,7 +39,8 @@ TEST(SavedWorld, FileNameCarriesHeightThenWidth) {
         {{32, 32}, "qw3232.fil"}, {{32, 16}, "qw3216.fil"}, {{16, 16}, "qw1616.fil"},
         {{16, 8}, "qw168.fil"},   {{8, 8}, "qw88.fil"},
     };
-    for (const auto& [geometry, name] : cases) EXPECT_EQ(worldFileName(geometry), name);
+    for (const auto& [geometry, name] : cases)
+        EXPECT_EQ(worldFileName(geometry), name);
 }
 
 TEST(SavedWorld, SaveThenLoadGivesTheSameTextByteForByte) {
@@ -150,7 +152,8 @@ TEST(SavedWorld, SaveFailingPartWayKeepsThePreviousFile) {
         if (killed) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
         } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "the save reports failure";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3)
+                << "the save reports failure";
             EXPECT_EQ(filesIn(dir.path), 1u) << "the temporary file is removed";
         }
         EXPECT_EQ(readFile(path), before) << (killed ? "killed" : "failed");

@@ -32,8 +32,10 @@ public:
 };
 
 struct HeadlessRun {
-    HeadlessRun() : owned(std::make_unique<RecordingBackend>()), backend(*owned),
-            program(std::move(owned), 1) {}
+    HeadlessRun()
+        : owned(std::make_unique<RecordingBackend>()),
+          backend(*owned),
+          program(std::move(owned), 1) {}
     std::unique_ptr<RecordingBackend> owned;
     RecordingBackend& backend;
     testing::HeadlessProgram program;
@@ -43,7 +45,8 @@ struct HeadlessRun {
 
 std::vector<HeadlessAction> actions(const HeadlessBackend& backend) {
     std::vector<HeadlessAction> list;
-    for (const HeadlessWindowEvent& e : backend.windowEvents) list.push_back(e.action);
+    for (const HeadlessWindowEvent& e : backend.windowEvents)
+        list.push_back(e.action);
     return list;
 }
 
@@ -104,18 +107,28 @@ TEST(Startup, OnlyAMovementAwayFromTheStartEndsTheRun) {
     run.backend.setPointer(Point{500, 400});
     run.backend.onPoll = [](HeadlessBackend& b, int step) {
         switch (step) {
-        case 1: b.pushChar('\t'); break;
-        case 2: b.pushMouse(WM_MOUSEMOVE, 500, 400, 1000); break;
-        case 3: b.pushMouse(WM_RBUTTONDOWN, 500, 400, 2000); break;
-        case 4: b.pushMouse(WM_RBUTTONUP, 500, 400, 2050); break;
-        case 5: b.pushMouse(WM_MOUSEWHEEL, 500, 400, 3000, 0, -1); break;
-        case 6:
-            b.setPointer(Point{501, 400});
-            b.pushMouse(WM_MOUSEMOVE, 501, 400, 4000);
-            break;
-        default:
-            if (step > 50) b.pushCloseRequest();  // stop a run that missed its end
-            break;
+            case 1:
+                b.pushChar('\t');
+                break;
+            case 2:
+                b.pushMouse(WM_MOUSEMOVE, 500, 400, 1000);
+                break;
+            case 3:
+                b.pushMouse(WM_RBUTTONDOWN, 500, 400, 2000);
+                break;
+            case 4:
+                b.pushMouse(WM_RBUTTONUP, 500, 400, 2050);
+                break;
+            case 5:
+                b.pushMouse(WM_MOUSEWHEEL, 500, 400, 3000, 0, -1);
+                break;
+            case 6:
+                b.setPointer(Point{501, 400});
+                b.pushMouse(WM_MOUSEMOVE, 501, 400, 4000);
+                break;
+            default:
+                if (step > 50) b.pushCloseRequest();  // stop a run that missed its end
+                break;
         }
     };
     EXPECT_EQ(initProgram(run.state), 0);

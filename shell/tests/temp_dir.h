@@ -11,7 +11,8 @@ namespace quillow::testing {
 
 struct TempDir {
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillow-shell-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillow-shell-XXXXXX").string();
         path = mkdtemp(pattern.data());
     }
     ~TempDir() {

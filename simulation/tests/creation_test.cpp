@@ -29,10 +29,9 @@ TEST(CellIndexAtTest, NamesCellsAndOffGridPlaces) {
     // 1366 × 768 in 16 × 16 cells: 85 columns, 48 rows; 6 pixels spare at the right.
     const Geometry g = makeGeometry(1366, 768, 16, 16);
     const IndexCase cases[] = {
-        {0, 0, 1},          {16, 0, 2},          {1344, 0, 85},        {0, 16, 86},
-        {1344, 752, 4080},  {1360, 0, -2},       {-16, 0, -2},         {-16, -16, -2},
-        {1360, -16, -2},    {0, -16, -1},        {1344, -16, -1},      {0, 768, -2},
-        {-16, 768, -2},     {16, 752, 3997},
+        {0, 0, 1},       {16, 0, 2},   {1344, 0, 85},  {0, 16, 86},     {1344, 752, 4080},
+        {1360, 0, -2},   {-16, 0, -2}, {-16, -16, -2}, {1360, -16, -2}, {0, -16, -1},
+        {1344, -16, -1}, {0, 768, -2}, {-16, 768, -2}, {16, 752, 3997},
     };
     for (const IndexCase& c : cases) {
         EXPECT_EQ(cellIndexAt(g, c.x, c.y), c.expected) << c.x << "," << c.y;
@@ -81,12 +80,14 @@ TEST(CreateWorldTest, LaysOutTheGridWithShuffledNeighbours) {
         ASSERT_EQ(y, (k - 1) / 64 * 16);
         ASSERT_EQ(cellIndexAt(g, x, y), k);
         const std::array<int32_t, 8> compass{
-            cellIndexAt(g, x - 16, y),      cellIndexAt(g, x - 16, y - 16), cellIndexAt(g, x, y - 16),
-            cellIndexAt(g, x + 16, y - 16), cellIndexAt(g, x + 16, y),      cellIndexAt(g, x + 16, y + 16),
-            cellIndexAt(g, x, y + 16),      cellIndexAt(g, x - 16, y + 16)};
+            cellIndexAt(g, x - 16, y), cellIndexAt(g, x - 16, y - 16),
+            cellIndexAt(g, x, y - 16), cellIndexAt(g, x + 16, y - 16),
+            cellIndexAt(g, x + 16, y), cellIndexAt(g, x + 16, y + 16),
+            cellIndexAt(g, x, y + 16), cellIndexAt(g, x - 16, y + 16)};
         ASSERT_EQ(sorted(c.neighbours), sorted(compass)) << k;
     }
-    EXPECT_EQ(sorted(world.front().neighbours), (std::array<int32_t, 8>{-2, -2, -2, -1, -1, 2, 65, 66}));
+    EXPECT_EQ(sorted(world.front().neighbours),
+              (std::array<int32_t, 8>{-2, -2, -2, -1, -1, 2, 65, 66}));
     EXPECT_EQ(sorted(world.back().neighbours),
               (std::array<int32_t, 8>{-2, -2, -2, -2, -2, 3072 - 65, 3072 - 64, 3071}));
     // Shuffled once per cell: the lists are not all left in compass order.
@@ -168,9 +169,9 @@ struct RollCase {
 TEST(CreateWorldTest, RollCutsChooseTheKind) {
     const Model model = makeModel();
     const RollCase cases[] = {
-        {1, true, detritus},    {2000, true, detritus}, {2001, false, plant},  {4000, true, plant},
-        {4001, true, animal},   {4199, true, animal},   {4200, true, water},   {4001, false, water},
-        {4199, false, water},   {10000, true, water},
+        {1, true, detritus},  {2000, true, detritus}, {2001, false, plant}, {4000, true, plant},
+        {4001, true, animal}, {4199, true, animal},   {4200, true, water},  {4001, false, water},
+        {4199, false, water}, {10000, true, water},
     };
     for (const RollCase& c : cases) {
         // One cell; it lies in the upper zone unless half the height is 0.

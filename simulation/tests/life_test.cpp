@@ -196,8 +196,13 @@ struct MealCase {
 TEST(EatPlantTest, MealAddsThreeHundredUpToTheCap) {
     constexpr int32_t big = std::numeric_limits<int32_t>::max();
     const MealCase cases[] = {
-        {100, 10000, 400}, {9700, 10000, 10000}, {9800, 10000, 10000}, {20000, 10000, 10000},
-        {big, big, big},   {big - 100, big, big}, {std::numeric_limits<int32_t>::min(), 10, -2147483348},
+        {100, 10000, 400},
+        {9700, 10000, 10000},
+        {9800, 10000, 10000},
+        {20000, 10000, 10000},
+        {big, big, big},
+        {big - 100, big, big},
+        {std::numeric_limits<int32_t>::min(), 10, -2147483348},
     };
     for (const MealCase& c : cases) {
         auto s = smallWorld("AP");

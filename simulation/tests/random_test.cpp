@@ -30,7 +30,8 @@ TEST(RandomTest, RandomUpToIsTheValueModNPlusOne) {
     for (int round = 0; round < 200; ++round) {
         for (int32_t n : ns) {
             const uint32_t v = reference();
-            ASSERT_EQ(randomUpTo(random, n), static_cast<int32_t>(v % static_cast<uint32_t>(n)) + 1);
+            ASSERT_EQ(randomUpTo(random, n),
+                      static_cast<int32_t>(v % static_cast<uint32_t>(n)) + 1);
         }
     }
 }

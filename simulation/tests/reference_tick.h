@@ -38,7 +38,8 @@ inline bool referenceAnchored(const World& world, const Cell& cell) {
     return false;
 }
 
-inline void referenceStepWorld(World& world, Geometry& geometry, const Model& model, RandomStream& random) {
+inline void referenceStepWorld(World& world, Geometry& geometry, const Model& model,
+                               RandomStream& random) {
     const auto n = static_cast<int32_t>(world.size());
     geometry.cellCount = n;
     for (Cell& cell : world) {
@@ -67,7 +68,8 @@ inline void referenceStepWorld(World& world, Geometry& geometry, const Model& mo
             }
             const double depth = std::floor(cell.position.y * geometry.lightFalloff);
             const double gain = fullLight - std::clamp(depth, -1e15, 1e15);
-            o.food = referenceSaturate(std::min<int64_t>(o.food + static_cast<int64_t>(gain), o.maxFood));
+            o.food = referenceSaturate(
+                std::min<int64_t>(o.food + static_cast<int64_t>(gain), o.maxFood));
             if (o.age < o.maturityAge || o.food < o.breedFood || !referenceAnchored(world, cell)) {
                 continue;
             }

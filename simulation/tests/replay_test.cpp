@@ -6,10 +6,10 @@
 #include <limits>
 #include <vector>
 
+#include "reference_tick.h"
 #include "simulation/creation.h"
 #include "simulation/setup.h"
 #include "simulation/tick.h"
-#include "reference_tick.h"
 #include "small_world.h"
 
 namespace quillow {
@@ -43,9 +43,7 @@ struct SeededWorld {
     }
 };
 
-bool within(int32_t value, double low, double high) {
-    return value >= low && value <= high;
-}
+bool within(int32_t value, double low, double high) { return value >= low && value <= high; }
 
 // What holds for every cell after every tick.
 void expectInvariants(const World& world, const World& created, const Model& model) {
@@ -107,11 +105,12 @@ TEST_P(WorldRunTest, TicksKeepTheInvariantsAndRepeatFromTheSeed) {
     EXPECT_TRUE(first.random.gen == second.random.gen);
 }
 
-INSTANTIATE_TEST_SUITE_P(SeedsAndGrids, WorldRunTest,
-                         ::testing::Values(RunCase{1, 1024, 768, 16, 16}, RunCase{2, 640, 480, 8, 8},
-                                           RunCase{3, 1366, 768, 16, 16}, RunCase{4, 1024, 770, 8, 8},
-                                           RunCase{5, 16, 800, 16, 16}, RunCase{6, 800, 16, 16, 16},
-                                           RunCase{7, 1024, 768, 32, 16}, RunCase{8, 300, 200, 32, 32}));
+INSTANTIATE_TEST_SUITE_P(
+    SeedsAndGrids, WorldRunTest,
+    ::testing::Values(RunCase{1, 1024, 768, 16, 16}, RunCase{2, 640, 480, 8, 8},
+                      RunCase{3, 1366, 768, 16, 16}, RunCase{4, 1024, 770, 8, 8},
+                      RunCase{5, 16, 800, 16, 16}, RunCase{6, 800, 16, 16, 16},
+                      RunCase{7, 1024, 768, 32, 16}, RunCase{8, 300, 200, 32, 32}));
 
 // A world such as only a file could hold: any kind value, fields anywhere in
 // the int32 range, any y, and neighbour entries that point anywhere in the
@@ -122,18 +121,22 @@ World strangeWorld(uint32_t seed, int32_t n) {
     auto pick = [&random](int32_t count) { return randomUpTo(random, count) - 1; };
     auto anyValue = [&random, &pick]() {
         switch (pick(4)) {
-            case 0: return static_cast<int32_t>(random.gen());
-            case 1: return std::numeric_limits<int32_t>::max() - pick(100);
-            case 2: return std::numeric_limits<int32_t>::min() + pick(100);
-            default: return pick(12000) - 1000;
+            case 0:
+                return static_cast<int32_t>(random.gen());
+            case 1:
+                return std::numeric_limits<int32_t>::max() - pick(100);
+            case 2:
+                return std::numeric_limits<int32_t>::min() + pick(100);
+            default:
+                return pick(12000) - 1000;
         }
     };
     const int32_t kinds[] = {water, detritus, plant, animal, plant, detritus, 4242};
     World world(static_cast<size_t>(n));
     for (Cell& cell : world) {
         Occupant& o = cell.occupant;
-        o = Occupant{anyValue(), kinds[pick(7)], anyValue(), anyValue(), pick(4), anyValue(),
-                     pick(4),    anyValue(),     anyValue(), anyValue()};
+        o = Occupant{anyValue(), kinds[pick(7)], anyValue(), anyValue(), pick(4),
+                     anyValue(), pick(4),        anyValue(), anyValue(), anyValue()};
         if (pick(2) == 0) {  // often values the rules care about
             o.age = pick(6000);
             o.maturityAge = pick(2000);
@@ -164,7 +167,8 @@ TEST(StrangeWorldTest, TheSweepMatchesTwoPlainPasses) {
         World world = strangeWorld(seed, n);
         World expected = world;
         Geometry geometry;
-        geometry.lightFalloff = seed % 3 == 0 ? 50.0 : computeLightFalloff(static_cast<int32_t>(seed * 37));
+        geometry.lightFalloff =
+            seed % 3 == 0 ? 50.0 : computeLightFalloff(static_cast<int32_t>(seed * 37));
         Geometry expectedGeometry = geometry;
         RandomStream random(seed);
         RandomStream expectedRandom(seed);
@@ -176,7 +180,8 @@ TEST(StrangeWorldTest, TheSweepMatchesTwoPlainPasses) {
                 ASSERT_TRUE(testing::sameCell(world[i], expected[i]))
                     << "seed " << seed << " tick " << tick + 1 << " cell " << i + 1;
             }
-            ASSERT_TRUE(random.gen == expectedRandom.gen) << "seed " << seed << " tick " << tick + 1;
+            ASSERT_TRUE(random.gen == expectedRandom.gen)
+                << "seed " << seed << " tick " << tick + 1;
         }
     }
 }

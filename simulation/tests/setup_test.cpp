@@ -29,12 +29,16 @@ TEST(SetupTest, ModelHoldsTheStartUpConstants) {
 
     const Occupant& p = m.cellTemplate.occupant;
     const Occupant& a = m.animalTemplate.occupant;
-    const std::array<int32_t, 10> plantFields{p.pending, p.kind, p.age, p.maturityAge, p.maturityGene,
-                                              p.maxAge, p.maxAgeGene, p.food, p.breedFood, p.maxFood};
-    const std::array<int32_t, 10> animalFields{a.pending, a.kind, a.age, a.maturityAge, a.maturityGene,
-                                               a.maxAge, a.maxAgeGene, a.food, a.breedFood, a.maxFood};
-    EXPECT_EQ(plantFields, (std::array<int32_t, 10>{0, 65280, 1000, 1000, 1, 5000, 1, 100, 1000, 5000}));
-    EXPECT_EQ(animalFields, (std::array<int32_t, 10>{0, 255, 1000, 5000, 1, 11760, 1, 1000, 8000, 10000}));
+    const std::array<int32_t, 10> plantFields{p.pending,      p.kind,   p.age,        p.maturityAge,
+                                              p.maturityGene, p.maxAge, p.maxAgeGene, p.food,
+                                              p.breedFood,    p.maxFood};
+    const std::array<int32_t, 10> animalFields{
+        a.pending, a.kind,       a.age,  a.maturityAge, a.maturityGene,
+        a.maxAge,  a.maxAgeGene, a.food, a.breedFood,   a.maxFood};
+    EXPECT_EQ(plantFields,
+              (std::array<int32_t, 10>{0, 65280, 1000, 1000, 1, 5000, 1, 100, 1000, 5000}));
+    EXPECT_EQ(animalFields,
+              (std::array<int32_t, 10>{0, 255, 1000, 5000, 1, 11760, 1, 1000, 8000, 10000}));
     for (const Cell* c : {&m.cellTemplate, &m.animalTemplate}) {
         EXPECT_EQ(c->position.x, 0);
         EXPECT_EQ(c->position.y, 0);

@@ -71,10 +71,10 @@ inline SmallWorld smallWorld(std::string_view picture) {
         cell.occupant = occupantFor(s.model, c);
         cell.position = Position{x, y};
         const Geometry& g = s.geometry;
-        cell.neighbours = {cellIndexAt(g, x - 10, y),      cellIndexAt(g, x - 10, y - 10),
-                           cellIndexAt(g, x, y - 10),      cellIndexAt(g, x + 10, y - 10),
-                           cellIndexAt(g, x + 10, y),      cellIndexAt(g, x + 10, y + 10),
-                           cellIndexAt(g, x, y + 10),      cellIndexAt(g, x - 10, y + 10)};
+        cell.neighbours = {cellIndexAt(g, x - 10, y), cellIndexAt(g, x - 10, y - 10),
+                           cellIndexAt(g, x, y - 10), cellIndexAt(g, x + 10, y - 10),
+                           cellIndexAt(g, x + 10, y), cellIndexAt(g, x + 10, y + 10),
+                           cellIndexAt(g, x, y + 10), cellIndexAt(g, x - 10, y + 10)};
         s.world.push_back(cell);
         x += 10;
     }

@@ -63,10 +63,14 @@ TEST(StepWorldTest, OrganismsDieOfAgeOrHungerBeforeAnythingElse) {
     // A lone cell: every neighbour is beyond the edge, so a living plant is
     // anchored with nowhere to seed and a living animal only draws its hunger.
     const SurvivalCase cases[] = {
-        {'P', 1000, 5000, 51, true},     {'P', 1000, 5000, 50, false},
-        {'P', 4950, 5000, 3000, true},   {'P', 4951, 5000, 3000, false},
-        {'A', 1000, 11760, 51, true},    {'A', 1000, 11760, 50, false},
-        {'A', 11710, 11760, 3000, true}, {'A', 11711, 11760, 3000, false},
+        {'P', 1000, 5000, 51, true},
+        {'P', 1000, 5000, 50, false},
+        {'P', 4950, 5000, 3000, true},
+        {'P', 4951, 5000, 3000, false},
+        {'A', 1000, 11760, 51, true},
+        {'A', 1000, 11760, 50, false},
+        {'A', 11710, 11760, 3000, true},
+        {'A', 11711, 11760, 3000, false},
         {'P', 1000, 5000, int32Min, false},
         {'A', int32Max, int32Max, 3000, true},  // age saturates at the limit
     };
@@ -95,20 +99,20 @@ TEST(StepWorldTest, OrganismsDieOfAgeOrHungerBeforeAnythingElse) {
 struct LightCase {
     int32_t H;
     int32_t y;
-    int32_t food;     // before the tick
+    int32_t food;  // before the tick
     int32_t maxFood;
     int32_t after;
 };
 
 TEST(StepWorldTest, PlantsGainLightByDepthUpToTheirCap) {
     const LightCase cases[] = {
-        {768, 0, 100, 5000, 250},          // 200 at the top
-        {770, 616, 100, 5000, 211},        // 616 × falloff lies just below 40: gain 161
-        {768, 752, 100, 5000, 202},        // floor(48.96): gain 152
-        {768, 0, 4900, 5000, 5000},        // cut to the cap exactly
+        {768, 0, 100, 5000, 250},    // 200 at the top
+        {770, 616, 100, 5000, 211},  // 616 × falloff lies just below 40: gain 161
+        {768, 752, 100, 5000, 202},  // floor(48.96): gain 152
+        {768, 0, 4900, 5000, 5000},  // cut to the cap exactly
         {768, 0, 4850, 5000, 5000},
         {768, 0, int32Max, int32Max, int32Max},
-        {768, -768, 100, 5000, 300},       // above the top: more than full light
+        {768, -768, 100, 5000, 300},  // above the top: more than full light
         {768, int32Min, 100, int32Max, 139810384},
         {768, int32Max, 100, 5000, -139809883},
         {1, int32Max, 100, 5000, int32Min},  // far below any food value: pinned

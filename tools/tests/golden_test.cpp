@@ -30,7 +30,8 @@ uint64_t fnv1a64(std::string_view text) {
     return hash;
 }
 
-constexpr uint64_t goldenHash = 0x1e24de2eb769c209ull;  // seed 1, 1024 × 768, 16 × 16 cells, 200 ticks
+constexpr uint64_t goldenHash =
+    0x1e24de2eb769c209ull;  // seed 1, 1024 × 768, 16 × 16 cells, 200 ticks
 
 TEST(GoldenTest, TwoHundredTicksFromSeedOne) {
     const Model model = makeModel();
@@ -45,16 +46,17 @@ TEST(GoldenTest, TwoHundredTicksFromSeedOne) {
 }
 
 TEST(GoldenTest, TheToolSavesTheSameWorld) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("quillow-golden-" + std::to_string(getpid()) + ".fil");
-    const std::vector<std::string_view> args = {"--seed", "1", "--width", "1024", "--height", "768",
-                                                "--cell-height", "16", "--cell-width", "16",
-                                                "--ticks", "200", "--save", path.c_str()};
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("quillow-golden-" + std::to_string(getpid()) + ".fil");
+    const std::vector<std::string_view> args = {
+        "--seed",       "1",  "--width", "1024", "--height", "768",       "--cell-height", "16",
+        "--cell-width", "16", "--ticks", "200",  "--save",   path.c_str()};
     std::ostringstream out;
     std::ostringstream err;
     ASSERT_EQ(runSimTool(args, out, err), 0) << err.str();
     std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     std::filesystem::remove(path);
     EXPECT_EQ(fnv1a64(text), goldenHash);
 }

@@ -54,8 +54,8 @@ protected:
 };
 
 std::vector<std::string> baseArgs(const std::string& ticks = "5") {
-    return {"--seed", "3", "--width", "320", "--height", "240", "--cell-height", "16",
-            "--cell-width", "16", "--ticks", ticks};
+    return {"--seed",        "3",  "--width",      "320", "--height", "240",
+            "--cell-height", "16", "--cell-width", "16",  "--ticks",  ticks};
 }
 
 TEST_F(SimToolTest, BadArgumentsGiveOneLineAndStatusTwoAndWriteNothing) {
@@ -63,18 +63,30 @@ TEST_F(SimToolTest, BadArgumentsGiveOneLineAndStatusTwoAndWriteNothing) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--seed", "1"},
-        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width", "16"},
-        {"--seed", "x", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width", "16", "--ticks", "1"},
-        {"--seed", "-1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width", "16", "--ticks", "1"},
-        {"--seed", "4294967296", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width", "16", "--ticks", "1"},
-        {"--seed", "1", "--width", "0", "--height", "240", "--cell-height", "16", "--cell-width", "16", "--ticks", "1"},
-        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "0", "--cell-width", "16", "--ticks", "1"},
-        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width", "16", "--ticks", "1.5"},
-        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width", "16", "--ticks", "+1"},
-        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width", "16", "--ticks", "1", "--seed", "2"},
-        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width", "16", "--ticks", "1", "--fast", "1"},
-        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width", "16", "--ticks", "1", "--save"},
-        {"--seed", "1", "--width", "2000000000", "--height", "2000000000", "--cell-height", "1", "--cell-width", "1", "--ticks", "1"},
+        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width",
+         "16"},
+        {"--seed", "x", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width",
+         "16", "--ticks", "1"},
+        {"--seed", "-1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width",
+         "16", "--ticks", "1"},
+        {"--seed", "4294967296", "--width", "320", "--height", "240", "--cell-height", "16",
+         "--cell-width", "16", "--ticks", "1"},
+        {"--seed", "1", "--width", "0", "--height", "240", "--cell-height", "16", "--cell-width",
+         "16", "--ticks", "1"},
+        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "0", "--cell-width",
+         "16", "--ticks", "1"},
+        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width",
+         "16", "--ticks", "1.5"},
+        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width",
+         "16", "--ticks", "+1"},
+        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width",
+         "16", "--ticks", "1", "--seed", "2"},
+        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width",
+         "16", "--ticks", "1", "--fast", "1"},
+        {"--seed", "1", "--width", "320", "--height", "240", "--cell-height", "16", "--cell-width",
+         "16", "--ticks", "1", "--save"},
+        {"--seed", "1", "--width", "2000000000", "--height", "2000000000", "--cell-height", "1",
+         "--cell-width", "1", "--ticks", "1"},
     };
     for (std::vector<std::string> args : cases) {
         if (args.size() % 2 == 0) {
@@ -100,7 +112,8 @@ TEST_F(SimToolTest, FilesThatDoNotLoadAreRefused) {
         {"blank.fil", "  \n"},
         {"cut.fil", "{{{0,16711680,1000,1000,1,5000,1,100,1000,5000},{0,0},{-2,-2,-2,-2,-2,-2,-2"},
         {"shape.fil", "{{{0,0},{0,0},{1,1,1,1,1,1,1,1}}}"},
-        {"index.fil", "{{{0,16711680,1000,1000,1,5000,1,100,1000,5000},{0,0},{2,-2,-2,-2,-2,-2,-2,-2}}}"},
+        {"index.fil",
+         "{{{0,16711680,1000,1000,1,5000,1,100,1000,5000},{0,0},{2,-2,-2,-2,-2,-2,-2,-2}}}"},
     };
     for (const auto& [name, text] : files) {
         std::ofstream(file(name), std::ios::binary) << text;

@@ -36,59 +36,40 @@ TEST_P(ReadValueText, GivesStatusAndValue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Good, ReadValueText, ::testing::Values(
-    TextCase{"0", 0, "0"},
-    TextCase{"{}", 0, "{}"},
-    TextCase{"{1,-2,{3,{}},{{}}}", 0, "{1,-2,{3,{}},{{}}}"},
-    TextCase{" \t\r\n{ \n1 ,\t{ } ,\r\n-7 } \n", 0, "{1,{},-7}"},
-    TextCase{"+5", 0, "5"},
-    TextCase{"{+1,+0}", 0, "{1,0}"},
-    TextCase{"007", 0, "7"},
-    TextCase{"-0", 0, "0"},
-    TextCase{"2147483647", 0, "2147483647"},
-    TextCase{"-2147483648", 0, "-2147483648"},
-    TextCase{"+2147483647", 0, "2147483647"},
-    TextCase{"{1}}}", 0, "{1}"},          // text after the value is ignored
-    TextCase{"{1} {2}", 0, "{1}"},
-    TextCase{"12 34", 0, "12"},
-    TextCase{"12abc", 0, "12"},
-    TextCase{"{}x", 0, "{}"},
-    TextCase{"1.5e3", 0, "1"}));
+INSTANTIATE_TEST_SUITE_P(
+    Good, ReadValueText,
+    ::testing::Values(
+        TextCase{"0", 0, "0"}, TextCase{"{}", 0, "{}"},
+        TextCase{"{1,-2,{3,{}},{{}}}", 0, "{1,-2,{3,{}},{{}}}"},
+        TextCase{" \t\r\n{ \n1 ,\t{ } ,\r\n-7 } \n", 0, "{1,{},-7}"}, TextCase{"+5", 0, "5"},
+        TextCase{"{+1,+0}", 0, "{1,0}"}, TextCase{"007", 0, "7"}, TextCase{"-0", 0, "0"},
+        TextCase{"2147483647", 0, "2147483647"}, TextCase{"-2147483648", 0, "-2147483648"},
+        TextCase{"+2147483647", 0, "2147483647"},
+        TextCase{"{1}}}", 0, "{1}"},  // text after the value is ignored
+        TextCase{"{1} {2}", 0, "{1}"}, TextCase{"12 34", 0, "12"}, TextCase{"12abc", 0, "12"},
+        TextCase{"{}x", 0, "{}"}, TextCase{"1.5e3", 0, "1"}));
 
-INSTANTIATE_TEST_SUITE_P(EndsWhereValueMustBegin, ReadValueText, ::testing::Values(
-    TextCase{"", -1, ""},
-    TextCase{" \t\r\n ", -1, ""},
-    TextCase{"{", -1, ""},
-    TextCase{"{ \n", -1, ""},
-    TextCase{"{1,", -1, ""},
-    TextCase{"{{1,2},{", -1, ""},
-    TextCase{"{1, ", -1, ""}));
+INSTANTIATE_TEST_SUITE_P(EndsWhereValueMustBegin, ReadValueText,
+                         ::testing::Values(TextCase{"", -1, ""}, TextCase{" \t\r\n ", -1, ""},
+                                           TextCase{"{", -1, ""}, TextCase{"{ \n", -1, ""},
+                                           TextCase{"{1,", -1, ""}, TextCase{"{{1,2},{", -1, ""},
+                                           TextCase{"{1, ", -1, ""}));
 
-INSTANTIATE_TEST_SUITE_P(NotWellFormed, ReadValueText, ::testing::Values(
-    TextCase{"{1", 1, ""},                  // breaks off after a number
-    TextCase{"{1 ", 1, ""},
-    TextCase{"{{}", 1, ""},                 // breaks off after an inner list
-    TextCase{"{1,{2}", 1, ""},
-    TextCase{"}", 1, ""},
-    TextCase{",", 1, ""},
-    TextCase{"x", 1, ""},
-    TextCase{"{1;2}", 1, ""},
-    TextCase{"{1 2}", 1, ""},
-    TextCase{"{,}", 1, ""},
-    TextCase{"{1,}", 1, ""},
-    TextCase{"{1,,2}", 1, ""},
-    TextCase{"+", 1, ""},                   // a sign is no number
-    TextCase{"-", 1, ""},
-    TextCase{"{-}", 1, ""},
-    TextCase{"- 5", 1, ""},
-    TextCase{"+-5", 1, ""},
-    TextCase{"--5", 1, ""},
-    TextCase{"\v1", 1, ""},                 // only space, tab, CR and LF are blanks
-    TextCase{std::string("\0", 1), 1, ""},
-    TextCase{"2147483648", 1, ""},
-    TextCase{"-2147483649", 1, ""},
-    TextCase{"{1,99999999999999999999}", 1, ""},
-    TextCase{"{1.5}", 1, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    NotWellFormed, ReadValueText,
+    ::testing::Values(TextCase{"{1", 1, ""},  // breaks off after a number
+                      TextCase{"{1 ", 1, ""},
+                      TextCase{"{{}", 1, ""},  // breaks off after an inner list
+                      TextCase{"{1,{2}", 1, ""}, TextCase{"}", 1, ""}, TextCase{",", 1, ""},
+                      TextCase{"x", 1, ""}, TextCase{"{1;2}", 1, ""}, TextCase{"{1 2}", 1, ""},
+                      TextCase{"{,}", 1, ""}, TextCase{"{1,}", 1, ""}, TextCase{"{1,,2}", 1, ""},
+                      TextCase{"+", 1, ""},  // a sign is no number
+                      TextCase{"-", 1, ""}, TextCase{"{-}", 1, ""}, TextCase{"- 5", 1, ""},
+                      TextCase{"+-5", 1, ""}, TextCase{"--5", 1, ""},
+                      TextCase{"\v1", 1, ""},  // only space, tab, CR and LF are blanks
+                      TextCase{std::string("\0", 1), 1, ""}, TextCase{"2147483648", 1, ""},
+                      TextCase{"-2147483649", 1, ""}, TextCase{"{1,99999999999999999999}", 1, ""},
+                      TextCase{"{1.5}", 1, ""}));
 
 TEST(ValueNodes, HoldListsInPreOrderWithLengthsAndExtents) {
     const ValueReadResult result = readValueText("{1,{2,3},{},-4}");

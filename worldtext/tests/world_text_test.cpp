@@ -19,9 +19,10 @@ World gridWorld(int32_t columns, int32_t rows, int32_t cellWidth, int32_t cellHe
         for (int32_t c = 0; c < columns; ++c) {
             const int32_t i = r * columns + c;
             Cell cell{};
-            cell.occupant = Occupant{i % 2,       kinds[i % 5], 1000 + i, -i,         i % 4,
-                                     5000 + i,    3,            i % 7 == 0 ? 2147483647 : -2147483647 - 1,
-                                     1000,        5000};
+            cell.occupant =
+                Occupant{i % 2, kinds[i % 5], 1000 + i, -i,
+                         i % 4, 5000 + i,     3,        i % 7 == 0 ? 2147483647 : -2147483647 - 1,
+                         1000,  5000};
             cell.position = Position{c * cellWidth, r * cellHeight};
             const int32_t offsets[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0},
                                            {1, 1},   {0, 1},  {-1, 1}, {-1, 0}};
@@ -47,10 +48,12 @@ void expectSameWorld(const World& a, const World& b) {
     for (size_t i = 0; i < a.size(); ++i) {
         const Occupant& x = a[i].occupant;
         const Occupant& y = b[i].occupant;
-        const std::vector<int32_t> xf{x.pending, x.kind, x.age, x.maturityAge, x.maturityGene,
-                                      x.maxAge, x.maxAgeGene, x.food, x.breedFood, x.maxFood};
-        const std::vector<int32_t> yf{y.pending, y.kind, y.age, y.maturityAge, y.maturityGene,
-                                      y.maxAge, y.maxAgeGene, y.food, y.breedFood, y.maxFood};
+        const std::vector<int32_t> xf{x.pending,      x.kind,   x.age,        x.maturityAge,
+                                      x.maturityGene, x.maxAge, x.maxAgeGene, x.food,
+                                      x.breedFood,    x.maxFood};
+        const std::vector<int32_t> yf{y.pending,      y.kind,   y.age,        y.maturityAge,
+                                      y.maturityGene, y.maxAge, y.maxAgeGene, y.food,
+                                      y.breedFood,    y.maxFood};
         EXPECT_EQ(xf, yf) << "cell " << i + 1;
         EXPECT_EQ(a[i].position.x, b[i].position.x) << "cell " << i + 1;
         EXPECT_EQ(a[i].position.y, b[i].position.y) << "cell " << i + 1;
@@ -125,9 +128,7 @@ std::string cell(const std::string& occupant, const std::string& position = "{16
 }
 const std::string plantFields = "{0,65280,1000,1000,1,5000,1,100,1000,5000}";
 const std::string animal = cell("{1,255,1000,5000,1,11760,1,1000,8000,10000}");
-std::string world(const std::string& first) {
-    return list({first, animal});
-}
+std::string world(const std::string& first) { return list({first, animal}); }
 
 struct ShapeCase {
     const char* what;
@@ -144,39 +145,50 @@ TEST_P(WorldShape, IsCheckedBeforeTheWorldIsTaken) {
     EXPECT_EQ(read.world.size(), c.status == 0 ? 2u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WorldShape, ::testing::Values(
-    ShapeCase{"well formed", world(cell(plantFields)), 0},
-    ShapeCase{"neighbours 1 and N", world(cell(plantFields, "{0,0}", "{1,2,1,2,1,2,-1,-2}")), 0},
-    ShapeCase{"any kind, any stored y", world(cell("{0,7,0,0,0,0,0,0,0,0}", "{-5,2147483647}")), 0},
-    ShapeCase{"maxFood 0 in water", world(cell("{0,16711680,1000,1000,1,5000,1,100,1000,0}")), 0},
-    ShapeCase{"maxAge 0 in detritus", world(cell("{0,0,1000,1000,1,0,1,100,1000,5000}")), 0},
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorldShape,
+    ::testing::Values(
+        ShapeCase{"well formed", world(cell(plantFields)), 0},
+        ShapeCase{"neighbours 1 and N", world(cell(plantFields, "{0,0}", "{1,2,1,2,1,2,-1,-2}")),
+                  0},
+        ShapeCase{"any kind, any stored y", world(cell("{0,7,0,0,0,0,0,0,0,0}", "{-5,2147483647}")),
+                  0},
+        ShapeCase{"maxFood 0 in water", world(cell("{0,16711680,1000,1000,1,5000,1,100,1000,0}")),
+                  0},
+        ShapeCase{"maxAge 0 in detritus", world(cell("{0,0,1000,1000,1,0,1,100,1000,5000}")), 0},
 
-    ShapeCase{"empty", "", -1},
-    ShapeCase{"blanks only", " \n\t ", -1},
-    ShapeCase{"cut after {", "{", -1},
-    ShapeCase{"cut after a number", "{{{0,65280", 1},
-    ShapeCase{"a number for the world", "5", 1},
-    ShapeCase{"a number for a cell", world("5"), 1},
-    ShapeCase{"a number for the occupant", world("{5,{16,0},{2,-1,-2,-2,-2,-2,1,-1}}"), 1},
-    ShapeCase{"a list for a field", world(cell("{0,65280,{},1000,1,5000,1,100,1000,5000}")), 1},
-    ShapeCase{"a list for a neighbour", world(cell(plantFields, "{0,0}", "{2,-1,-2,{1},-2,-2,1,-1}")), 1},
-    ShapeCase{"cell of 2", world(list({plantFields, "{16,0}"})), 1},
-    ShapeCase{"cell of 4", world(list({plantFields, "{16,0}", "{2,-1,-2,-2,-2,-2,1,-1}", "{}"})), 1},
-    ShapeCase{"occupant of 9", world(cell("{0,65280,1000,1000,1,5000,1,100,1000}")), 1},
-    ShapeCase{"occupant of 11", world(cell("{0,65280,1000,1000,1,5000,1,100,1000,5000,0}")), 1},
-    ShapeCase{"position of 1", world(cell(plantFields, "{16}")), 1},
-    ShapeCase{"position of 3", world(cell(plantFields, "{16,0,0}")), 1},
-    ShapeCase{"neighbours 7", world(cell(plantFields, "{0,0}", "{2,-1,-2,-2,-2,-2,1}")), 1},
-    ShapeCase{"neighbours 9", world(cell(plantFields, "{0,0}", "{2,-1,-2,-2,-2,-2,1,-1,-1}")), 1},
-    ShapeCase{"neighbour 0", world(cell(plantFields, "{0,0}", "{2,-1,-2,0,-2,-2,1,-1}")), 1},
-    ShapeCase{"neighbour N + 1", world(cell(plantFields, "{0,0}", "{2,-1,-2,3,-2,-2,1,-1}")), 1},
-    ShapeCase{"neighbour -3", world(cell(plantFields, "{0,0}", "{2,-1,-2,-3,-2,-2,1,-1}")), 1},
-    ShapeCase{"maxFood 0 in a plant", world(cell("{0,65280,1000,1000,1,5000,1,100,1000,0}")), 1},
-    ShapeCase{"maxAge 0 in a plant", world(cell("{0,65280,1000,1000,1,0,1,100,1000,5000}")), 1},
-    ShapeCase{"maxFood -1 in an animal", world(cell("{0,255,1000,5000,1,11760,1,1000,8000,-1}")), 1},
-    ShapeCase{"maxAge 0 in an animal", world(cell("{0,255,1000,5000,1,0,1,1000,8000,10000}")), 1},
-    ShapeCase{"a number past 2^31 - 1", world(cell("{0,65280,2147483648,1000,1,5000,1,100,1000,5000}")), 1},
-    ShapeCase{"one cell short of a neighbour", list({cell(plantFields)}), 1}),
+        ShapeCase{"empty", "", -1}, ShapeCase{"blanks only", " \n\t ", -1},
+        ShapeCase{"cut after {", "{", -1}, ShapeCase{"cut after a number", "{{{0,65280", 1},
+        ShapeCase{"a number for the world", "5", 1},
+        ShapeCase{"a number for a cell", world("5"), 1},
+        ShapeCase{"a number for the occupant", world("{5,{16,0},{2,-1,-2,-2,-2,-2,1,-1}}"), 1},
+        ShapeCase{"a list for a field", world(cell("{0,65280,{},1000,1,5000,1,100,1000,5000}")), 1},
+        ShapeCase{"a list for a neighbour",
+                  world(cell(plantFields, "{0,0}", "{2,-1,-2,{1},-2,-2,1,-1}")), 1},
+        ShapeCase{"cell of 2", world(list({plantFields, "{16,0}"})), 1},
+        ShapeCase{"cell of 4",
+                  world(list({plantFields, "{16,0}", "{2,-1,-2,-2,-2,-2,1,-1}", "{}"})), 1},
+        ShapeCase{"occupant of 9", world(cell("{0,65280,1000,1000,1,5000,1,100,1000}")), 1},
+        ShapeCase{"occupant of 11", world(cell("{0,65280,1000,1000,1,5000,1,100,1000,5000,0}")), 1},
+        ShapeCase{"position of 1", world(cell(plantFields, "{16}")), 1},
+        ShapeCase{"position of 3", world(cell(plantFields, "{16,0,0}")), 1},
+        ShapeCase{"neighbours 7", world(cell(plantFields, "{0,0}", "{2,-1,-2,-2,-2,-2,1}")), 1},
+        ShapeCase{"neighbours 9", world(cell(plantFields, "{0,0}", "{2,-1,-2,-2,-2,-2,1,-1,-1}")),
+                  1},
+        ShapeCase{"neighbour 0", world(cell(plantFields, "{0,0}", "{2,-1,-2,0,-2,-2,1,-1}")), 1},
+        ShapeCase{"neighbour N + 1", world(cell(plantFields, "{0,0}", "{2,-1,-2,3,-2,-2,1,-1}")),
+                  1},
+        ShapeCase{"neighbour -3", world(cell(plantFields, "{0,0}", "{2,-1,-2,-3,-2,-2,1,-1}")), 1},
+        ShapeCase{"maxFood 0 in a plant", world(cell("{0,65280,1000,1000,1,5000,1,100,1000,0}")),
+                  1},
+        ShapeCase{"maxAge 0 in a plant", world(cell("{0,65280,1000,1000,1,0,1,100,1000,5000}")), 1},
+        ShapeCase{"maxFood -1 in an animal",
+                  world(cell("{0,255,1000,5000,1,11760,1,1000,8000,-1}")), 1},
+        ShapeCase{"maxAge 0 in an animal", world(cell("{0,255,1000,5000,1,0,1,1000,8000,10000}")),
+                  1},
+        ShapeCase{"a number past 2^31 - 1",
+                  world(cell("{0,65280,2147483648,1000,1,5000,1,100,1000,5000}")), 1},
+        ShapeCase{"one cell short of a neighbour", list({cell(plantFields)}), 1}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p) {
