@@ -51,9 +51,10 @@ void attachShellHandlers(ReplayRig& rig) {
         {Event::KeyPress, Window1_onKeyPress},
         {Event::Mouse, Window1_onMouse},
     };
-    for (const auto& [event, handler] : handlers) {
+    for (const std::pair<Event, ShellHandler>& h : handlers) {
+        const ShellHandler handler = h.second;
         attachHandler(
-            rig.toolkit, s.Window1, event,
+            rig.toolkit, s.Window1, h.first,
             [&s, handler](WindowId w, Event e, const EventParams& p) { handler(s, w, e, p); });
     }
 }
