@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ struct PixelRect {
     int32_t y1;
     int32_t x2;
     int32_t y2;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
 inline bool isEmpty(const PixelRect& r) { return r.x1 >= r.x2 || r.y1 >= r.y2; }
@@ -44,6 +46,12 @@ struct DirtyArea {
     int64_t rectArea = 0;
     bool overflowed = false;
 };
+
+// What a present puts on the screen: the changed rectangles while they are
+// kept, their bounding box once they overflowed. Every backend presents
+// this, so that what tests see on the headless screen is what reaches a
+// real one.
+std::span<const PixelRect> rectsToPresent(const DirtyArea& dirty);
 
 enum class RawKind { character, mouse, closeRequest };
 

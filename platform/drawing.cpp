@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "platform/backend.h"
@@ -193,6 +194,13 @@ void markDirty(ToolkitState& st, const PixelRect& r, const Framebuffer& fb) {
         d.overflowed = true;
         d.rects.clear();
     }
+}
+
+std::span<const PixelRect> rectsToPresent(const DirtyArea& dirty) {
+    if (dirty.overflowed) {
+        return {&dirty.bounds, 1};
+    }
+    return dirty.rects;
 }
 
 void markAllDirty(Toolkit& tk) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/toolkit_state.h"
@@ -121,7 +122,16 @@ ClientRect HeadlessBackend::clientRect() { return client_; }
 
 bool HeadlessBackend::present(const DirtyArea& dirty, bool beforeWait) {
     (void)beforeWait;
-    const PixelRect& r = dirty.bounds;
+    const std::span<const PixelRect> rects = rectsToPresent(dirty);
+    presented.assign(rects.begin(), rects.end());
+    for (const PixelRect& r : rects) {
+        copyToScreen(r);
+    }
+    ++presents_;
+    return true;
+}
+
+void HeadlessBackend::copyToScreen(const PixelRect& r) {
     const int32_t x1 = std::max(0, r.x1);
     const int32_t x2 = std::min(r.x2, client_.width);
     for (int32_t y = std::max(0, r.y1); y < std::min(r.y2, client_.height) && x1 < x2; ++y) {
@@ -130,8 +140,6 @@ bool HeadlessBackend::present(const DirtyArea& dirty, bool beforeWait) {
                   pixels_.begin() + static_cast<std::ptrdiff_t>(row + static_cast<size_t>(x2)),
                   screen_.begin() + static_cast<std::ptrdiff_t>(row + static_cast<size_t>(x1)));
     }
-    ++presents_;
-    return true;
 }
 
 bool HeadlessBackend::takeMessage(RawMessage& message) {

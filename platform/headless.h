@@ -20,8 +20,11 @@
 //
 // Pixels: `pixel` and `screenPixel` return 0x00BBGGRR values, the same form as
 // the toolkit's colours (compare them with BRIGHTRED, rgb(0, 128, 128) ...).
-// `pixel` is the drawing as it stands; `screenPixel` is what the last present
-// put on the screen. Outside the client area both return -1.
+// `pixel` is the drawing as it stands; `screenPixel` is what the presents
+// put on the screen: only the rectangles the SDL backend would update
+// (`presented` holds the last present's), so a change that would never
+// reach a real screen is missing there too. Outside the client area both
+// return -1.
 //
 // Text: each non-blank character is a solid block in the font colour, the
 // font's pixel height high (points * 96 / 72, so 32 for 24 points) and half
@@ -105,6 +108,7 @@ public:
     std::vector<HeadlessBeep> beeps;
     std::vector<HeadlessSleep> sleeps;
     std::vector<HeadlessText> texts;
+    std::vector<PixelRect> presented;  // the rectangles of the last present
 
     // Backend.
     bool createWindow(std::string_view title, int32_t x, int32_t y, int32_t width,
@@ -125,6 +129,7 @@ public:
 private:
     void resize(int32_t width, int32_t height);
     bool takeMessage(RawMessage& message);
+    void copyToScreen(const PixelRect& r);
 
     int32_t screenWidth_;
     int32_t screenHeight_;

@@ -120,19 +120,12 @@ public:
             presentWhole();
             return true;
         }
-        if (!dirty.overflowed) {
-            rects_.clear();
-            for (const PixelRect& r : dirty.rects) {
-                rects_.push_back(SDL_Rect{r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1});
-                copyShadow(rects_.back());
-            }
-            SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
-            return true;
+        rects_.clear();
+        for (const PixelRect& r : rectsToPresent(dirty)) {
+            rects_.push_back(SDL_Rect{r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1});
+            copyShadow(rects_.back());
         }
-        const PixelRect& b = dirty.bounds;
-        const SDL_Rect box{b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1};
-        copyShadow(box);
-        SDL_UpdateWindowSurfaceRects(window_, &box, 1);
+        SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
         return true;
     }
 

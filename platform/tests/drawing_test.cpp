@@ -1,11 +1,18 @@
 #include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/tests/headless_fixture.h"
 
 namespace quillow {
+
+void PrintTo(const PixelRect& r, std::ostream* os) {
+    *os << "{" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2 << "}";
+}
+
 namespace {
 
 constexpr int32_t desktop = rgb(0, 128, 128);
@@ -156,6 +163,43 @@ TEST(Drawing, ChangesReachTheScreenAndAnUnchangedPictureCostsNoPresent) {
     doEvents(f.tk, 0);
     EXPECT_EQ(f.screen.presents(), presents + 1);
     EXPECT_EQ(f.screen.screenPixel(2, 2), BRIGHTGREEN);
+}
+
+// A present updates each changed rectangle while they cover under 1 % of
+// the window, and their bounding box beyond that; every change reaches the
+// screen either way. The 200 x 100 window's 1 % is 200 pixels.
+TEST(Drawing, APresentPutsEachSmallChangeOnTheScreenOrTheBoundingBoxOfLargeOnes) {
+    struct Case {
+        const char* name;
+        std::vector<PixelRect> drawn;
+        std::vector<PixelRect> presented;
+    };
+    const std::vector<Case> cases = {
+        {"one pixel", {{2, 2, 3, 3}}, {{2, 2, 3, 3}}},
+        {"three apart, the last one in the corner",
+         {{0, 0, 4, 4}, {100, 50, 104, 54}, {196, 96, 200, 100}},
+         {{0, 0, 4, 4}, {100, 50, 104, 54}, {196, 96, 200, 100}}},
+        {"over 1 %", {{0, 0, 4, 4}, {100, 50, 115, 65}}, {{0, 0, 115, 65}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessFixture f;
+        setWindowBackground(f.tk, f.id, BRIGHTWHITE);
+        doEvents(f.tk, 0);
+        setPenColor(f.tk, f.id, BRIGHTRED);
+        for (const PixelRect& r : c.drawn) {
+            drawRectangle(f.tk, f.id, 1, r.x1, r.y1, r.x2, r.y2);
+        }
+        doEvents(f.tk, 0);
+        EXPECT_EQ(f.screen.presented, c.presented);
+        for (const PixelRect& r : c.drawn) {
+            for (int32_t y = r.y1; y < r.y2; ++y) {
+                for (int32_t x = r.x1; x < r.x2; ++x) {
+                    ASSERT_EQ(f.screen.screenPixel(x, y), BRIGHTRED) << "at " << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(Drawing, SleepShowsTheDrawingFirstAndTakesNoMessage) {

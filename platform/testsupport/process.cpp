@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -160,13 +159,12 @@ ChildResult waitChild(Child& child, int timeoutMs) {
     if (child.pid <= 0) {
         return result;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int status = 0;
     pid_t done = 0;
-    while ((done = waitpid(child.pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    waitUntil(timeoutMs, [&] {
+        done = waitpid(child.pid, &status, WNOHANG);
+        return done != 0;
+    });
     if (done == 0) {
         result.timedOut = true;
         kill(-child.pid, SIGKILL);
@@ -191,14 +189,8 @@ ChildResult waitChild(Child& child, int timeoutMs) {
 std::string currentOutput(const Child& child) { return readFile(child.outFile); }
 
 bool waitForOutput(const Child& child, const std::string& text, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (currentOutput(child).find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return waitUntil(timeoutMs,
+                     [&] { return currentOutput(child).find(text) != std::string::npos; });
 }
 
 ChildResult runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env,

@@ -2,10 +2,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/testsupport/xtest.h"
@@ -44,23 +42,19 @@ bool movePointer(const XServer& server, int x, int y) {
 }
 
 long findWindow(const XServer& server, const std::string& name, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    do {
+    long last = 0;
+    waitUntil(timeoutMs, [&] {
         std::string out;
         if (xdotool(server, {"search", "--onlyvisible", "--name", name}, &out)) {
             std::istringstream lines(out);
             long id = 0;
-            long last = 0;
             while (lines >> id) {
                 last = id;
             }
-            if (last != 0) {
-                return last;
-            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return 0;
+        return last != 0;
+    });
+    return last;
 }
 
 bool requestClose(const XServer& server, long window) {

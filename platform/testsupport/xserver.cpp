@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/testsupport/xtest.h"
@@ -110,15 +109,10 @@ bool startXvfb(XServer& server, int width, int height, std::string& error) {
         error = "Xvfb did not start";
         return false;
     }
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(startTimeoutMs);
-    while (!accepts(server)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            stopXvfb(server);
-            error = "Xvfb does not accept connections";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!waitUntil(startTimeoutMs, [&] { return accepts(server); })) {
+        stopXvfb(server);
+        error = "Xvfb does not accept connections";
+        return false;
     }
     return true;
 }
@@ -130,9 +124,10 @@ void stopXvfb(XServer& server) {
     kill(server.pid, SIGTERM);
     int status = 0;
     pid_t done = 0;
-    for (int i = 0; i < 300 && (done = waitpid(server.pid, &status, WNOHANG)) == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    waitUntil(3000, [&] {
+        done = waitpid(server.pid, &status, WNOHANG);
+        return done != 0;
+    });
     if (done == 0) {
         kill(server.pid, SIGKILL);
         waitpid(server.pid, &status, 0);

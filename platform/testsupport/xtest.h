@@ -17,6 +17,8 @@
 //     quillow::xtest::grabScreen(x.server, shot);       // the root window's pixels
 //     quillow::xtest::savePng(shot, "/tmp/look.png");   // for a human to look at
 //
+//     quillow::xtest::waitUntil(5000, [&] { return exists(file); });   // poll, never sleep
+//
 // Every process started here is stopped by the time its owner goes: the Xvfb
 // by ~ScopedXvfb, a child by waitChild (killed when its time is up).
 #pragma once
@@ -25,10 +27,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace quillow::xtest {
+
+// Calls `done` every few milliseconds until it returns true, and returns
+// true then; false once timeoutMs have passed without it. A test waits for
+// the very thing it checks, so a slow machine makes it slower, never wrong.
+bool waitUntil(int timeoutMs, const std::function<bool()>& done);
 
 struct XServer {
     int display = -1;

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/testsupport/xtest.h"
@@ -19,7 +17,6 @@ namespace quillow {
 namespace {
 
 namespace xt = xtest;
-using Clock = std::chrono::steady_clock;
 
 constexpr int screenWidth = 1024;
 constexpr int screenHeight = 768;
@@ -60,6 +57,11 @@ std::string shownLetters(const xt::Image& shot) {
     return letters;
 }
 
+// Every cell in a kind's colour: no banner, no wiped screen.
+bool showsTheWorld(const xt::Image& shot) {
+    return shownLetters(shot).find('-') == std::string::npos;
+}
+
 // White text in the banner's place: its top-left corner at (337, 307).
 bool showsBanner(const xt::Image& shot) {
     int white = 0;
@@ -81,41 +83,30 @@ struct MovieRun : ::testing::Test {
             xt::startChild({QUILLOW_PROGRAM}, xt::programEnvironment(x.server, home), home.path);
         ASSERT_GT(child.pid, 0);
         ASSERT_NE(xt::findWindow(x.server, "Quillow", 10000), 0) << "no window";
-        ASSERT_TRUE(waitForScreen([](const xt::Image& s) {
-            return shownLetters(s).find('-') == std::string::npos;
-        })) << "the grid never covered the screen";
+        ASSERT_TRUE(waitForScreen(showsTheWorld)) << "the grid never covered the screen";
     }
 
     // Grabs the screen until `wanted` holds for a grab; false after timeoutMs.
     bool waitForScreen(const std::function<bool(const xt::Image&)>& wanted, int timeoutMs = 10000) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < deadline) {
-            if (xt::grabScreen(x.server, shot) && shot.width == screenWidth &&
-                shot.height == screenHeight && wanted(shot)) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return xt::waitUntil(timeoutMs, [&] { return grab() && wanted(shot); });
     }
 
-    // Waits until the movie file has stopped growing: full, or cut short by
-    // an extinction.
+    bool grab() {
+        return xt::grabScreen(x.server, shot) && shot.width == screenWidth &&
+               shot.height == screenHeight;
+    }
+
+    // Waits for the recording's end, full or cut short by an extinction, and
+    // returns the movie. Its end is the banner that follows the frames (the
+    // first frame comes after the first banner has gone, and each frame is
+    // on file before the next thing is drawn).
     std::vector<uint8_t> waitForMovie() {
         const std::filesystem::path path = dataDir() / "mov3072.fil";
-        std::error_code error;
-        uintmax_t last = 0;
-        auto changed = Clock::now();
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < deadline && Clock::now() - changed < std::chrono::seconds(3)) {
+        EXPECT_TRUE(xt::waitUntil(60000, [&] {
+            std::error_code error;
             const uintmax_t size = std::filesystem::file_size(path, error);
-            if (!error && size != last) {
-                last = size;
-                changed = Clock::now();
-            }
-            if (!error && size == fullMovie) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            return !error && size > 0 && grab() && showsBanner(shot);
+        })) << "no RECORDING IS DONE banner";
         return readBytes(path);
     }
 
@@ -164,8 +155,8 @@ TEST_F(MovieRun, KeyMRecordsWholeFramesAndKeyCapitalMPlaysThemBack) {
         const std::span<const uint8_t> last(movie.data() + movie.size() - frameBytes, frameBytes);
         EXPECT_EQ(decodeMovieFrame(movieAlphabet, last).find('A'), std::string::npos);
     }
-    // Let the "RECORDING IS DONE" banner pass.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The "RECORDING IS DONE" banner passes: the world is back.
+    ASSERT_TRUE(waitForScreen(showsTheWorld)) << "the world did not come back";
 
     ASSERT_TRUE(xt::pressKey(x.server, "M"));
     EXPECT_TRUE(waitForScreen(showsBanner, 5000)) << "no MOVIE PLAYBACK banner";
@@ -179,9 +170,7 @@ TEST_F(MovieRun, KeyCapitalMWithoutAMovieShowsNoMovieFileAndTheWorldGoesOn) {
     start();
     ASSERT_TRUE(xt::pressKey(x.server, "M"));
     EXPECT_TRUE(waitForScreen(showsBanner, 5000)) << "no NO MOVIE FILE banner";
-    ASSERT_TRUE(waitForScreen([](const xt::Image& s) {
-        return shownLetters(s).find('-') == std::string::npos;
-    })) << "the world did not come back";
+    ASSERT_TRUE(waitForScreen(showsTheWorld)) << "the world did not come back";
     const std::string before = shownLetters(shot);
     EXPECT_TRUE(waitForScreen([&](const xt::Image& s) { return shownLetters(s) != before; }))
         << "the world stood still";

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "replay/codec.h"
 #include "replay/recorder.h"
 #include "replay_fixture.h"
+#include "shell/handlers.h"
+#include "shell/saved_world.h"
 
 namespace quillow {
 namespace {
@@ -37,44 +40,37 @@ std::vector<uint8_t> movieOf(int frames, size_t count = cells) {
     return bytes;
 }
 
-// The shell's key, click and close handlers in miniature: keys set the
-// movie mode, other characters and clicks close; the close stops the world
-// and keeps what a save would write.
-void attachHandlers(ReplayRig& rig, std::optional<World>& saved) {
+// The shell's own click, close, key and mouse handlers, attached as start-up
+// attaches them: the playback's message steps go through the program's code.
+void attachShellHandlers(ReplayRig& rig) {
     ProgramState& s = rig.state;
-    attachHandler(rig.toolkit, s.Window1, Event::KeyPress,
-                  [&s](WindowId, Event, const EventParams& p) {
-                      s.movieMode = movieIdle;
-                      if (p[0] == 'm') {
-                          s.movieMode = movieRecording;
-                      } else if (p[0] == 'M') {
-                          s.movieMode = moviePlaying;
-                      } else {
-                          closeWindow(s.toolkit, s.Window1);
-                      }
-                  });
-    attachHandler(rig.toolkit, s.Window1, Event::Click,
-                  [&s](WindowId, Event, const EventParams&) { closeWindow(s.toolkit, s.Window1); });
-    attachHandler(rig.toolkit, s.Window1, Event::Close,
-                  [&s, &saved](WindowId, Event, const EventParams&) {
-                      s.running = 0;
-                      saved = s.world;
-                  });
+    using ShellHandler = void (*)(ProgramState&, WindowId, Event, const EventParams&);
+    const std::pair<Event, ShellHandler> handlers[] = {
+        {Event::Click, Window1_onClick},
+        {Event::Close, Window1_onClose},
+        {Event::KeyPress, Window1_onKeyPress},
+        {Event::Mouse, Window1_onMouse},
+    };
+    for (const std::pair<Event, ShellHandler>& h : handlers) {
+        const ShellHandler handler = h.second;
+        attachHandler(
+            rig.toolkit, s.Window1, h.first,
+            [&s, handler](WindowId w, Event e, const EventParams& p) { handler(s, w, e, p); });
+    }
 }
 
 struct Player : ::testing::Test {
     Player() {
         rig.setWorld(std::string(cells, 'A'), columns);
         rig.state.movieMode = moviePlaying;
-        attachHandlers(rig, savedWorld);
-        // What the screen shows at each message step: frame k is drawn by then.
+        attachShellHandlers(rig);
+        // What the screen shows at each message step: frame k is presented by then.
         rig.screen.onPoll = [this](HeadlessBackend&, int) {
-            shownAtStep.push_back(rig.shownLetters());
+            shownAtStep.push_back(rig.screenLetters());
         };
     }
 
     ReplayRig rig;
-    std::optional<World> savedWorld;
     std::vector<std::string> shownAtStep;
 };
 
@@ -154,22 +150,35 @@ TEST_F(Player, AShortMovieKeepsItsLastWholeFrameUntilTheEnd) {
 TEST_F(Player, EventsDuringAPlayback) {
     struct Case {
         const char* name;
-        int step;    // the message step that takes the event
-        bool click;  // else a character key
-        int32_t key;
+        int step;  // the message step that takes the event
+        std::function<void(HeadlessBackend&)> send;
         int stepsTaken;
         int32_t modeAfter;
         int32_t runningAfter;
         int32_t frameAfter;
         bool done;  // "MOVIE DONE" shown
     };
+    const auto key = [](int32_t code) { return [code](HeadlessBackend& b) { b.pushChar(code); }; };
+    const auto click = [](int32_t down, int32_t up) {
+        return [down, up](HeadlessBackend& b) {
+            b.pushMouse(down, 5, 5, 1000);
+            b.pushMouse(up, 5, 5, 1050);
+        };
+    };
+    const auto moved = [](HeadlessBackend& b) {
+        b.setPointer(Point{7, 5});
+        b.pushMouse(WM_MOUSEMOVE, 7, 5, 1000);
+    };
     const std::vector<Case> cases = {
-        {"m plays on", 10, false, 'm', 600, movieIdle, 1, 0, true},
-        {"M plays on", 10, false, 'M', 600, movieIdle, 1, 0, true},
-        {"m in the last step records next", 600, false, 'm', 600, movieRecording, 1, 0, true},
-        {"M in the last step plays again", 600, false, 'M', 600, moviePlaying, 1, 0, true},
-        {"another key closes", 10, false, 'x', 10, movieIdle, 0, 10, false},
-        {"a click closes", 10, true, 0, 11, moviePlaying, 0, 11, false},
+        {"m plays on", 10, key('m'), 600, movieIdle, 1, 0, true},
+        {"M plays on", 10, key('M'), 600, movieIdle, 1, 0, true},
+        {"m in the last step records next", 600, key('m'), 600, movieRecording, 1, 0, true},
+        {"M in the last step plays again", 600, key('M'), 600, moviePlaying, 1, 0, true},
+        {"another key closes", 10, key('x'), 10, movieIdle, 0, 10, false},
+        {"a click closes", 10, click(WM_LBUTTONDOWN, WM_LBUTTONUP), 11, moviePlaying, 0, 11, false},
+        {"a right click where the pointer stood plays on", 10, click(WM_RBUTTONDOWN, WM_RBUTTONUP),
+         600, movieIdle, 1, 0, true},
+        {"a pointer movement closes", 10, moved, 10, moviePlaying, 0, 10, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,16 +187,9 @@ TEST_F(Player, EventsDuringAPlayback) {
         r.writeMovie(movieOf(movieLength));
         ProgramState& s = r.state;
         s.movieMode = moviePlaying;
-        std::optional<World> saved;
-        attachHandlers(r, saved);
+        attachShellHandlers(r);
         r.screen.onPoll = [&c](HeadlessBackend& b, int step) {
-            if (step != c.step) return;
-            if (c.click) {
-                b.pushMouse(WM_LBUTTONDOWN, 5, 5, 1000);
-                b.pushMouse(WM_LBUTTONUP, 5, 5, 1050);
-            } else {
-                b.pushChar(c.key);
-            }
+            if (step == c.step) c.send(b);
         };
         const World before = s.world;
         playMovie(s);
@@ -199,9 +201,12 @@ TEST_F(Player, EventsDuringAPlayback) {
         EXPECT_EQ(r.bannerTexts().back(), c.done ? "MOVIE DONE" : "MOVIE PLAYBACK");
         // A cut-short playback leaves its file for the program's end to close.
         EXPECT_EQ(s.movieFile == nullptr, c.done);
-        if (c.runningAfter == 0) {
-            ASSERT_TRUE(saved.has_value());
-            EXPECT_TRUE(sameWorld(*saved, before));
+        // The close saved the world from before the playback.
+        World saved;
+        const bool wasSaved = readWorldFile(s.driveRoot / worldFileName(s.geometry), saved);
+        EXPECT_EQ(wasSaved, c.runningAfter == 0);
+        if (wasSaved) {
+            EXPECT_TRUE(sameWorld(saved, before));
         }
         closeMovieFile(s);
     }

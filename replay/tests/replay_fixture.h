@@ -52,13 +52,15 @@ struct ReplayRig {
     }
 
     // A world of `letters.size()` cells in rows of `columns`, each cell's
-    // kind given by its letter (W, O, P, A).
+    // kind given by its letter (W, O, P, A); a world that a save can write
+    // and read back, every neighbour beyond the edge.
     void setWorld(std::string_view letters, int32_t columns) {
-        state.world.assign(letters.size(), Cell{});
+        state.world.assign(letters.size(), state.model.cellTemplate);
         for (size_t i = 0; i < letters.size(); ++i) {
             const auto index = static_cast<int32_t>(i);
             state.world[i].position = Position{(index % columns) * state.geometry.cellWidth,
                                                (index / columns) * state.geometry.cellHeight};
+            state.world[i].neighbours.fill(beyondEdge);
         }
         state.geometry.cellCount = static_cast<int32_t>(state.world.size());
         setKinds(letters);
@@ -114,23 +116,29 @@ struct ReplayRig {
         return out;
     }
 
-    // The letter that the cell's top-left pixel shows, '-' for the desktop.
-    char shownLetter(size_t cell) const {
-        const Position& p = state.world[cell].position;
-        const int32_t px = screen.pixel(p.x, p.y);
-        const KindColours& c = state.model.colours;
-        if (px == c.waterColour) return 'W';
-        if (px == c.detritusColour) return 'O';
-        if (px == c.plantColour) return 'P';
-        if (px == c.animalColour) return 'A';
-        return '-';
-    }
+    // The letter each cell's top-left pixel holds in the drawing, '-' for
+    // the desktop; `screenLetters` reads what the presents put on the screen.
     std::string shownLetters() const {
         std::string out;
-        for (size_t i = 0; i < state.world.size(); ++i) {
-            out.push_back(shownLetter(i));
+        for (const Cell& cell : state.world) {
+            out.push_back(letterOf(screen.pixel(cell.position.x, cell.position.y)));
         }
         return out;
+    }
+    std::string screenLetters() const {
+        std::string out;
+        for (const Cell& cell : state.world) {
+            out.push_back(letterOf(screen.screenPixel(cell.position.x, cell.position.y)));
+        }
+        return out;
+    }
+    char letterOf(int32_t pixel) const {
+        const KindColours& c = state.model.colours;
+        if (pixel == c.waterColour) return 'W';
+        if (pixel == c.detritusColour) return 'O';
+        if (pixel == c.plantColour) return 'P';
+        if (pixel == c.animalColour) return 'A';
+        return '-';
     }
 
     HeadlessBackend& screen;

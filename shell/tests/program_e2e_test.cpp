@@ -2,12 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <thread>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/testsupport/xtest.h"
@@ -48,12 +47,18 @@ struct ProgramRun : ::testing::Test {
         window = xt::findWindow(x.server, "Quillow", 10000);
         ASSERT_NE(window, 0) << "no window";
         ASSERT_TRUE(waitForGrid(16, 16)) << "the grid never covered the screen";
-        ASSERT_NO_FATAL_FAILURE(expectRunningUntouched());
+        ASSERT_NO_FATAL_FAILURE(expectRunningUntouched(16, 16));
     }
 
-    // Input must be what ends the program: untouched, it keeps running.
-    void expectRunningUntouched() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Input must be what ends the program: untouched, it goes on ticking.
+    // A later tick's picture comes after the message step of the tick that
+    // drew the grid first seen, so by then a message that would end it has
+    // been taken.
+    void expectRunningUntouched(int cellWidth, int cellHeight) {
+        const std::vector<uint32_t> first = shot.pixels;
+        ASSERT_TRUE(xt::waitUntil(10000, [&] {
+            return grabGrid(cellWidth, cellHeight) && shot.pixels != first;
+        })) << "the world did not go on";
         ASSERT_TRUE(stillRunning()) << "the program ended without any input";
     }
 
@@ -61,18 +66,14 @@ struct ProgramRun : ::testing::Test {
     // screen: every cell's last column and row in the desktop colour, its
     // first pixel in a kind's colour.
     bool waitForGrid(int cellWidth, int cellHeight) {
-        const uint32_t desktop = desktopPixel();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (xt::grabScreen(x.server, shot) && gridCovers(cellWidth, cellHeight, desktop)) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return xt::waitUntil(10000, [&] { return grabGrid(cellWidth, cellHeight); });
     }
 
-    bool gridCovers(int cellWidth, int cellHeight, uint32_t desktop) const {
+    bool grabGrid(int cellWidth, int cellHeight) {
+        return xt::grabScreen(x.server, shot) && gridCovers(cellWidth, cellHeight);
+    }
+
+    bool gridCovers(int cellWidth, int cellHeight) const {
         if (shot.width != 1024 || shot.height != 768) return false;
         for (int y = 0; y + cellHeight <= shot.height; y += cellHeight) {
             for (int x0 = 0; x0 + cellWidth <= shot.width; x0 += cellWidth) {
@@ -110,6 +111,7 @@ struct ProgramRun : ::testing::Test {
     xt::Child child;
     long window = 0;
     xt::Image shot;
+    const uint32_t desktop = desktopPixel();
 };
 
 TEST_F(ProgramRun, OpensFullScreenAndAKeyEndsItSavingTheWorld) {
@@ -162,7 +164,7 @@ TEST_F(ProgramRun, TinyMakesLargeCellsAndItsOwnFile) {
                            home.path);
     ASSERT_NE(xt::findWindow(x.server, "Quillow", 10000), 0);
     ASSERT_TRUE(waitForGrid(32, 32));
-    ASSERT_NO_FATAL_FAILURE(expectRunningUntouched());
+    ASSERT_NO_FATAL_FAILURE(expectRunningUntouched(32, 32));
     ASSERT_TRUE(xt::pressKey(x.server, "q"));
     expectCleanEnd();
     World saved;
@@ -187,12 +189,17 @@ TEST_F(ProgramRun, APointerMovementEndsIt) {
     expectCleanEnd();
 }
 
+// The `m` after them is taken after them: its recording shows that they
+// were handled and ended nothing.
 TEST_F(ProgramRun, TabAndARightClickWithThePointerUnmovedDoNotEndIt) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(xt::pressKey(x.server, "Tab"));
     ASSERT_TRUE(xt::clickButton(x.server, 3));
     ASSERT_TRUE(xt::clickButton(x.server, 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(xt::pressKey(x.server, "m"));
+    EXPECT_TRUE(xt::waitUntil(10000, [&] {
+        return std::filesystem::exists(dataDir() / "mov3072.fil");
+    })) << "the m after them was never handled";
     EXPECT_TRUE(stillRunning());
     ASSERT_TRUE(xt::pressKey(x.server, "q"));
     expectCleanEnd();
