@@ -87,7 +87,8 @@ void makeHostile(Hostile kind, const fs::path& path, const fs::path& scratch,
 }
 
 // The run, as the child reports it: the cell size, whether a world was
-// loaded, and every banner shown, each followed by "|".
+// loaded, whether movie frames were recorded or played, and every banner
+// shown, each followed by "|".
 std::string runProgram(const fs::path& drive, Target target) {
     auto owned = std::make_unique<HeadlessBackend>();
     HeadlessBackend& screen = *owned;
@@ -105,7 +106,8 @@ std::string runProgram(const fs::path& drive, Target target) {
     closeMovieFile(state);
     std::string report = std::to_string(state.geometry.cellHeight) + "x" +
                          std::to_string(state.geometry.cellWidth) +
-                         " loaded=" + std::to_string(state.worldLoaded) + " ";
+                         " loaded=" + std::to_string(state.worldLoaded) +
+                         " frames=" + (state.movieFrame > 0 ? "some" : "none") + " ";
     for (const HeadlessText& text : screen.texts)
         report += text.text + "|";
     return report;
@@ -208,7 +210,10 @@ TEST_P(HostilePath, NeitherHangsNorCrashesAndLeavesThePathAlone) {
     ASSERT_FALSE(run.hung()) << describe(c) << ": the program hung";
     ASSERT_TRUE(run.exited && run.status == 0) << describe(c) << ": signal " << run.signal;
 
-    EXPECT_EQ(run.report, "16x16 loaded=" + std::to_string(c.loaded) + " " + c.banners)
+    const bool frames = (c.target == Target::movieRecording || c.target == Target::moviePlayback) &&
+                        (c.kind == Hostile::linkToWorld || c.kind == Hostile::sparseHuge);
+    EXPECT_EQ(run.report, "16x16 loaded=" + std::to_string(c.loaded) +
+                              " frames=" + (frames ? "some" : "none") + " " + c.banners)
         << describe(c);
     expectPathAfter(c, path, scratch, worldText);
     for (const auto& entry : fs::directory_iterator(drive)) {
