@@ -3,11 +3,13 @@
 // configuration file, the saved world and the movie: the program runs its
 // whole course in a child with a deadline, and the path is checked after.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -268,6 +270,50 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{Hostile::sparseHuge, Target::movieRecording, recording, 0, After::aMovie},
         HostileCase{Hostile::sparseHuge, Target::moviePlayback, playing, 0, same}),
     describeCase);
+
+// The address space the process holds now, from /proc/self/status.
+rlim_t addressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    }
+    return 0;
+}
+
+// Too little memory for the text, then for the world: a fresh world either
+// way, never an abort.
+TEST(LoadWithoutMemory, GivesAFreshWorld) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs an address space without limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer needs an address space without limit";
+#endif
+#endif
+    TempDir dir;
+    const fs::path path = dir.path / "qw88.fil";
+    Geometry geometry = makeGeometry(3840, 2160, 8, 8);
+    RandomStream random(3);
+    World world;
+    createWorld(world, geometry.worldRect, geometry, makeModel(), random);
+    const std::string text = worldToText(world);
+    writeFile(path, text);
+    World().swap(world);
+    for (const rlim_t room : {text.size() / 2, text.size() + text.size() / 2}) {
+        const testing::ChildOutcome run = testing::runInChild([&](int) {
+            const rlim_t limit = addressSpaceInUse() + room;
+            const rlimit cap{limit, limit};
+            setrlimit(RLIMIT_AS, &cap);
+            World loaded;
+            return readWorldFileStatus(path, loaded) == WorldFileStatus::notAWorld && loaded.empty()
+                       ? 0
+                       : 1;
+        });
+        EXPECT_TRUE(run.exited) << "room " << room << ": signal " << run.signal;
+        EXPECT_EQ(run.status, 0) << "room " << room;
+    }
+}
 
 }  // namespace
 }  // namespace quillow
