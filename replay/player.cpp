@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/files.h"
 #include "replay/banner.h"
 #include "replay/recorder.h"
 #include "state/cell_rectangle.h"
@@ -31,7 +32,7 @@ size_t frameBytes(int32_t cellCount) { return (static_cast<size_t>(cellCount) + 
 // there is none.
 bool startPlayback(ProgramState& state) {
     state.movieName = movieFileName(state);
-    state.movieFile = std::fopen((state.driveRoot / state.movieName).c_str(), "rb");
+    state.movieFile = openRegularStream(state.driveRoot / state.movieName, "rb");
     if (state.movieFile == nullptr) {
         state.movieMode = movieIdle;
         showBanner(state, "NO MOVIE FILE");

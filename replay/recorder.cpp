@@ -1,5 +1,6 @@
 #include "replay/recorder.h"
 
+#include "platform/files.h"
 #include "replay/banner.h"
 
 namespace quillow {
@@ -20,7 +21,7 @@ unsigned kindCode(const KindColours& colours, int32_t kind) {
 bool startRecording(ProgramState& state) {
     showBanner(state, "RECORDING " + std::to_string(movieLength) + " FRAMES");
     state.movieName = movieFileName(state);
-    state.movieFile = std::fopen((state.driveRoot / state.movieName).c_str(), "wb");
+    state.movieFile = openRegularStream(state.driveRoot / state.movieName, "wb");
     return state.movieFile != nullptr;
 }
 

@@ -1,7 +1,8 @@
 #include "shell/options.h"
 
-#include <cstdio>
-#include <system_error>
+#include <cstdint>
+
+#include "platform/files.h"
 
 namespace quillow {
 
@@ -49,26 +50,19 @@ const SizeOption* findLineSize(std::string_view line) {
     return nullptr;
 }
 
+// A hand-edited file of a few lines; anything larger is refused unread.
+constexpr uint64_t maxConfigBytes = uint64_t{1} << 20;
+
 // The file's bytes as a text-mode read sees them: carriage returns dropped
 // and everything from the first Ctrl-Z on left out. False when it cannot
-// be opened.
+// be opened (or is no regular file, or too large).
 bool readConfigText(const std::filesystem::path& path, std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char buffer[4096];
-    bool ended = false;
-    while (!ended) {
-        const size_t got = std::fread(buffer, 1, sizeof buffer, file);
-        if (got == 0) break;
-        for (size_t i = 0; i < got; ++i) {
-            if (buffer[i] == ctrlZ) {
-                ended = true;
-                break;
-            }
-            if (buffer[i] != '\r') text += buffer[i];
-        }
+    std::string bytes;
+    if (readRegularFile(path, maxConfigBytes, bytes) != FileRead::read) return false;
+    for (const char c : bytes) {
+        if (c == ctrlZ) break;
+        if (c != '\r') text += c;
     }
-    std::fclose(file);
     return true;
 }
 
@@ -84,11 +78,7 @@ std::string defaultConfigText() {
 }
 
 void writeDefaultConfig(const std::filesystem::path& configFilePath) {
-    std::FILE* file = std::fopen(configFilePath.c_str(), "wb");
-    if (file == nullptr) return;
-    const std::string text = defaultConfigText();
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    createNewFile(configFilePath, defaultConfigText());
 }
 
 const SizeOption* findConfigSize(std::string_view configText) {
@@ -109,10 +99,9 @@ StartupOptions readStartupOptions(const std::filesystem::path& driveRoot, bool h
     StartupOptions options;
     const std::filesystem::path configFilePath = driveRoot / configFileName;
 
-    // Created on the first run whatever the command line says; an existing
-    // file is never rewritten.
-    std::error_code error;
-    if (!std::filesystem::exists(configFilePath, error) && !error) {
+    // Created on the first run whatever the command line says; whatever
+    // stands at the path, even a link that leads nowhere, is never written.
+    if (pathKind(configFilePath) == PathKind::nothing) {
         writeDefaultConfig(configFilePath);
     }
 

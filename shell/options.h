@@ -37,8 +37,9 @@ struct StartupOptions {
     bool configRead = false;  // whether the configuration file was opened for reading
 };
 
-// Creates (or empties) the configuration file and writes the default lines;
-// a file that cannot be written is silently left alone.
+// Creates the configuration file with the default lines, whole or not at
+// all, where nothing at all stands at its path; otherwise, or when it cannot
+// be written, nothing is made and nothing is reported.
 void writeDefaultConfig(const std::filesystem::path& configFilePath);
 
 // The size that the configuration file's text chooses, or nullptr when no

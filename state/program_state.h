@@ -54,6 +54,7 @@ struct ProgramState {
     // One frame's bytes, kept between frames so that the recorder and the
     // player allocate nothing per frame.
     std::vector<uint8_t> movieBuffer;
+    bool worldFileRefused = false;  // the load found no regular file there: left alone at close
 };
 
 }  // namespace quillow

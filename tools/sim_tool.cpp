@@ -4,10 +4,11 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <limits>
+#include <new>
 #include <sstream>
 
+#include "platform/files.h"
 #include "simulation/creation.h"
 #include "simulation/model.h"
 #include "simulation/random.h"
@@ -51,23 +52,13 @@ SimArguments failure(std::string message) {
     return result;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
+// Through the program's own save, so the old file is never destroyed.
+bool saveWorldText(const std::string& path, const World& world) {
+    try {
+        return replaceFile(path, worldToText(world));
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return static_cast<bool>(file);
 }
 
 std::string kindCounts(const World& world) {
@@ -189,12 +180,19 @@ int runSimTool(std::span<const std::string_view> args, std::ostream& out, std::o
 
     World world;
     if (options.loadPath) {
-        const std::optional<std::string> text = readFile(*options.loadPath);
-        if (!text) {
-            err << "quillow-sim: cannot read '" << *options.loadPath << "'\n";
+        std::string text;
+        WorldTextResult loaded;
+        try {
+            if (readRegularFile(*options.loadPath, std::numeric_limits<uint64_t>::max(), text) !=
+                FileRead::read) {
+                err << "quillow-sim: cannot read '" << *options.loadPath << "'\n";
+                return 2;
+            }
+            loaded = readWorldText(text);
+        } catch (const std::bad_alloc&) {
+            err << "quillow-sim: not enough memory to load '" << *options.loadPath << "'\n";
             return 2;
         }
-        WorldTextResult loaded = readWorldText(*text);
         if (loaded.status != 0) {
             err << "quillow-sim: '" << *options.loadPath << "' does not hold a world ("
                 << (loaded.status < 0 ? "it ends too early" : "malformed or of the wrong shape")
@@ -212,7 +210,7 @@ int runSimTool(std::span<const std::string_view> args, std::ostream& out, std::o
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
-    if (options.savePath && !writeFile(*options.savePath, worldToText(world))) {
+    if (options.savePath && !saveWorldText(*options.savePath, world)) {
         err << "quillow-sim: cannot write '" << *options.savePath << "'\n";
         return 1;
     }

@@ -36,7 +36,8 @@ SimArguments parseSimArguments(std::span<const std::string_view> args);
 // Runs the tool: creates or loads the world, steps it, saves it when asked,
 // and prints the counts of each kind and the timings on out. Returns the
 // exit status: 0 done, 2 bad arguments or a file that does not load (one
-// line on err, nothing written), 1 the save could not be written.
+// line on err, nothing written), 1 the save could not be written (the old
+// file, if any, is left as it was).
 int runSimTool(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 }  // namespace quillow

@@ -2,48 +2,11 @@
 
 #include <cstring>
 
+#include "valuetext/value_reader.h"
+
 namespace quillow {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-const char* skipBlanks(const char* at, const char* end) {
-    while (at != end && isBlank(*at)) {
-        ++at;
-    }
-    return at;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads an optional sign and at least one digit, with nothing between them.
-// Stops at the first digit that takes the number out of the 32-bit range, so
-// even a very long number costs one pass.
-bool readNumber(const char*& at, const char* end, int32_t& number) {
-    const char* p = at;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    if (p == end || !isDigit(*p)) {
-        return false;
-    }
-    const uint64_t limit = negative ? 2147483648u : 2147483647u;
-    uint64_t magnitude = 0;
-    while (p != end && isDigit(*p)) {
-        magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
-        if (magnitude > limit) {
-            return false;
-        }
-        ++p;
-    }
-    const int64_t value = static_cast<int64_t>(magnitude);
-    number = static_cast<int32_t>(negative ? -value : value);
-    at = p;
-    return true;
-}
 
 // Writing two digits at a time halves the divisions of a number's text.
 constexpr char digitPairs[] =
@@ -60,6 +23,31 @@ int digitCount(uint32_t magnitude) {
     }
     return magnitude < 1000000000 ? 9 : 10;
 }
+
+// Lays the value out as its node array while it is read.
+struct NodeBuilder {
+    std::vector<ValueNode>& nodes;
+    std::vector<size_t> open;  // node index of every list not yet closed
+
+    void element() {
+        if (!open.empty()) {
+            ++nodes[open.back()].length;
+        }
+    }
+    void openList() {
+        element();
+        open.push_back(nodes.size());
+        nodes.push_back(ValueNode{0, 0, 1, true});
+    }
+    void number(int32_t n) {
+        element();
+        nodes.push_back(ValueNode{n, 0, 1, false});
+    }
+    void closeList() {
+        nodes[open.back()].extent = static_cast<uint32_t>(nodes.size() - open.back());
+        open.pop_back();
+    }
+};
 
 ValueReadResult failure(int status) {
     ValueReadResult result;
@@ -129,61 +117,9 @@ ValueReadResult readValueText(std::string_view text) {
     // Every node takes at least one character and a saved world about four,
     // so a world is read without the node array ever moving.
     nodes.reserve(text.size() / 4 + 1);
-    std::vector<size_t> open;  // node index of every list not yet closed
-    const char* at = text.data();
-    const char* const end = at + text.size();
-
-    for (;;) {
-        // A value has to begin here.
-        at = skipBlanks(at, end);
-        if (at == end) {
-            return failure(-1);
-        }
-        if (*at == '{') {
-            ++at;
-            open.push_back(nodes.size());
-            nodes.push_back(ValueNode{0, 0, 1, true});
-            at = skipBlanks(at, end);
-            if (at == end) {
-                return failure(-1);
-            }
-            if (*at != '}') {
-                continue;  // the list's first element
-            }
-            ++at;
-            open.pop_back();  // "{}": complete, with extent 1
-        } else {
-            int32_t number = 0;
-            if (!readNumber(at, end, number)) {
-                return failure(1);
-            }
-            nodes.push_back(ValueNode{number, 0, 1, false});
-        }
-
-        // A value is complete: count it in its list, then take the comma or
-        // the closing braces that follow it.
-        for (;;) {
-            if (open.empty()) {
-                return result;
-            }
-            ValueNode& list = nodes[open.back()];
-            ++list.length;
-            at = skipBlanks(at, end);
-            if (at == end) {
-                return failure(1);
-            }
-            if (*at == ',') {
-                ++at;
-                break;
-            }
-            if (*at != '}') {
-                return failure(1);
-            }
-            ++at;
-            list.extent = static_cast<uint32_t>(nodes.size() - open.back());
-            open.pop_back();
-        }
-    }
+    NodeBuilder builder{nodes, {}};
+    const int status = readValueEvents(text, builder);
+    return status == 0 ? result : failure(status);
 }
 
 }  // namespace quillow

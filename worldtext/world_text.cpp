@@ -1,9 +1,11 @@
 #include "worldtext/world_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "valuetext/value_reader.h"
 #include "valuetext/value_text.h"
 
 namespace quillow {
@@ -43,57 +45,96 @@ char* writeCell(char* at, const Cell& cell) {
     return at;
 }
 
-// The nodes of one cell in pre-order: which are lists, and of what length.
-struct NodeShape {
-    bool list;
-    uint32_t length;
+// The least text a cell can take: 20 one-digit numbers, their commas and
+// braces. No text of n characters holds more than n / minCellText cells.
+constexpr size_t minCellText = 47;
+
+// What a cell is, token by token: "(" a list opens, "n" a number, ")" it
+// closes. 20 numbers: the ten occupant fields, x and y, eight neighbours.
+constexpr std::string_view cellTokens = "((nnnnnnnnnn)(nn)(nnnnnnnn))";
+constexpr size_t cellNumbers = 20;
+
+// Builds the world while the text is read, so that a load costs the text and
+// the world and nothing more, whatever the text holds. Once the text has
+// shown it is no world, only its grammar is followed, for the status.
+struct WorldBuilder {
+    World& world;
+    bool shaped = true;  // the text so far is the beginning of a world
+    bool begun = false;  // the world's own list has opened
+    size_t token = 0;    // where the cell being read stands in cellTokens
+    std::array<int32_t, cellNumbers> numbers{};
+    size_t numberCount = 0;
+    int64_t largestNeighbour = 0;  // checked against the cell count at the end
+
+    void notAWorld() {
+        shaped = false;
+        World().swap(world);
+    }
+    // One token inside the world's list; false when it breaks the shape.
+    bool expect(char kind) {
+        if (cellTokens[token] != kind) {
+            notAWorld();
+            return false;
+        }
+        ++token;
+        return true;
+    }
+    void openList() {
+        if (!shaped) return;
+        if (!begun) {
+            begun = true;
+            return;
+        }
+        expect('(');
+    }
+    void number(int32_t n) {
+        if (!shaped) return;
+        if (!begun) {
+            notAWorld();  // a number where the world's list belongs
+            return;
+        }
+        if (expect('n')) numbers[numberCount++] = n;
+    }
+    void closeList() {
+        // At a cell's start the only list to close is the world's own.
+        if (!shaped || token == 0 || !expect(')') || token < cellTokens.size()) return;
+        takeCell();
+        token = 0;
+        numberCount = 0;
+    }
+    void takeCell() {
+        Cell cell;
+        Occupant& o = cell.occupant;
+        o.pending = numbers[0];
+        o.kind = numbers[1];
+        o.age = numbers[2];
+        o.maturityAge = numbers[3];
+        o.maturityGene = numbers[4];
+        o.maxAge = numbers[5];
+        o.maxAgeGene = numbers[6];
+        o.food = numbers[7];
+        o.breedFood = numbers[8];
+        o.maxFood = numbers[9];
+        if ((o.kind == plant || o.kind == animal) && (o.maxFood < 1 || o.maxAge < 1)) {
+            notAWorld();
+            return;
+        }
+        cell.position.x = numbers[10];
+        cell.position.y = numbers[11];
+        for (size_t k = 0; k < cell.neighbours.size(); ++k) {
+            const int32_t entry = numbers[12 + k];
+            if (entry != beyondEdge && entry != aboveTop) {
+                if (entry < 1) {
+                    notAWorld();
+                    return;
+                }
+                largestNeighbour = std::max<int64_t>(largestNeighbour, entry);
+            }
+            cell.neighbours[k] = entry;
+        }
+        world.push_back(cell);
+    }
 };
-
-constexpr size_t cellNodes = 24;
-constexpr NodeShape number{false, 0};
-constexpr std::array<NodeShape, cellNodes> cellShape{{
-    {true, 3}, {true, 10}, number, number, number,    number, number, number,
-    number,    number,     number, number, {true, 2}, number, number, {true, 8},
-    number,    number,     number, number, number,    number, number, number,
-}};
-
-bool hasCellShape(const ValueNode* nodes) {
-    for (size_t k = 0; k < cellNodes; ++k) {
-        if (nodes[k].list != cellShape[k].list || nodes[k].length != cellShape[k].length) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// nodes: the 24 nodes of a cell of the right shape.
-bool readCell(const ValueNode* nodes, int64_t cellTotal, Cell& cell) {
-    const ValueNode* f = nodes + 2;
-    Occupant& o = cell.occupant;
-    o.pending = f[0].number;
-    o.kind = f[1].number;
-    o.age = f[2].number;
-    o.maturityAge = f[3].number;
-    o.maturityGene = f[4].number;
-    o.maxAge = f[5].number;
-    o.maxAgeGene = f[6].number;
-    o.food = f[7].number;
-    o.breedFood = f[8].number;
-    o.maxFood = f[9].number;
-    if ((o.kind == plant || o.kind == animal) && (o.maxFood < 1 || o.maxAge < 1)) {
-        return false;
-    }
-    cell.position.x = nodes[13].number;
-    cell.position.y = nodes[14].number;
-    for (size_t k = 0; k < cell.neighbours.size(); ++k) {
-        const int32_t entry = nodes[16 + k].number;
-        if (entry != beyondEdge && entry != aboveTop && (entry < 1 || entry > cellTotal)) {
-            return false;
-        }
-        cell.neighbours[k] = entry;
-    }
-    return true;
-}
 
 WorldTextResult refused(int status) {
     WorldTextResult result;
@@ -127,23 +168,17 @@ std::string worldToText(const World& world) {
 }
 
 WorldTextResult readWorldText(std::string_view text) {
-    const ValueReadResult read = readValueText(text);
-    if (read.status != 0) {
-        return refused(read.status);
-    }
-    const std::vector<ValueNode>& nodes = read.value.nodes;
-    if (!nodes[0].list || nodes.size() != 1 + cellNodes * nodes[0].length) {
-        return refused(1);
-    }
     WorldTextResult result;
-    const size_t cellTotal = nodes[0].length;
-    result.world.resize(cellTotal);
-    for (size_t i = 0; i < cellTotal; ++i) {
-        const ValueNode* cellNodesAt = nodes.data() + 1 + i * cellNodes;
-        if (!hasCellShape(cellNodesAt) ||
-            !readCell(cellNodesAt, static_cast<int64_t>(cellTotal), result.world[i])) {
-            return refused(1);
-        }
+    // Room for as many cells as the text could hold: one allocation, and
+    // only the part that cells fill is ever touched.
+    result.world.reserve(text.size() / minCellText + 1);
+    WorldBuilder builder{result.world};
+    const int status = readValueEvents(text, builder);
+    if (status != 0) {
+        return refused(status);
+    }
+    if (!builder.shaped || builder.largestNeighbour > static_cast<int64_t>(result.world.size())) {
+        return refused(1);
     }
     return result;
 }

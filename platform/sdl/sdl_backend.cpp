@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -356,6 +357,18 @@ bool initVideo(std::string& error) {
     return false;
 }
 
+// SDL turns SIGINT and SIGTERM into a quit, which reaches the window as a
+// close; a hang-up (the terminal or the session going away) asks the same.
+void hangUpAsTerminate(int) { std::raise(SIGTERM); }
+
+void closeOnHangUp() {
+    struct sigaction current {};
+    // Left alone when ignored from the start, as under nohup.
+    if (sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        std::signal(SIGHUP, hangUpAsTerminate);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> createSdlBackend(std::string& error) {
@@ -375,6 +388,7 @@ std::unique_ptr<Backend> createSdlBackend(std::string& error) {
         return nullptr;
     }
     SDL_StartTextInput();
+    closeOnHangUp();
     return std::make_unique<SdlBackend>();
 }
 

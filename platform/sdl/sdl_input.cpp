@@ -18,6 +18,8 @@ int32_t shiftMask(uint16_t mods) {
 // system keys, never characters.
 bool altHeld(uint16_t mods) { return (mods & KMOD_ALT) != 0 && (mods & KMOD_MODE) == 0; }
 bool controlHeld(uint16_t mods) { return (mods & KMOD_CTRL) != 0 && (mods & KMOD_MODE) == 0; }
+// A key pressed with the Windows (Super) key makes no character either.
+bool noCharacterHeld(uint16_t mods) { return altHeld(mods) || (mods & KMOD_GUI) != 0; }
 
 void addCharacter(std::vector<RawMessage>& out, int32_t code, uint16_t mods) {
     if (code == tabCharacter) {
@@ -31,7 +33,7 @@ void addCharacter(std::vector<RawMessage>& out, int32_t code, uint16_t mods) {
 }
 
 // The characters that arrive only as keys, never as text: Enter, Escape,
-// Backspace and the control codes of Ctrl with a letter.
+// Backspace and the control codes of Ctrl with a letter, [, \, ] or space.
 int32_t keyCharacter(const SDL_Keysym& key) {
     const bool control = controlHeld(key.mod);
     switch (key.sym) {
@@ -42,6 +44,14 @@ int32_t keyCharacter(const SDL_Keysym& key) {
             return 27;
         case SDLK_BACKSPACE:
             return control ? 127 : 8;
+        case SDLK_LEFTBRACKET:
+            return control ? 27 : 0;
+        case SDLK_BACKSLASH:
+            return control ? 28 : 0;
+        case SDLK_RIGHTBRACKET:
+            return control ? 29 : 0;
+        case SDLK_SPACE:
+            return control ? 32 : 0;  // without Ctrl it comes as text
         default:
             break;
     }
@@ -113,7 +123,7 @@ void translateEvent(const SDL_Event& event, InputTranslation& tr, std::vector<Ra
     switch (event.type) {
         case SDL_KEYDOWN: {
             tr.mods = event.key.keysym.mod;
-            if (altHeld(tr.mods)) {
+            if (noCharacterHeld(tr.mods)) {
                 return;
             }
             const int32_t code = keyCharacter(event.key.keysym);
@@ -126,8 +136,8 @@ void translateEvent(const SDL_Event& event, InputTranslation& tr, std::vector<Ra
             tr.mods = event.key.keysym.mod;
             return;
         case SDL_TEXTINPUT:
-            // The text of a key pressed with Alt or Ctrl is no character of ours.
-            if (altHeld(tr.mods) || controlHeld(tr.mods)) {
+            // The text of a key pressed with Alt, Super or Ctrl is no character of ours.
+            if (noCharacterHeld(tr.mods) || controlHeld(tr.mods)) {
                 return;
             }
             for (int32_t code : codePoints(event.text.text)) {

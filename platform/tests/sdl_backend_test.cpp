@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -114,6 +116,24 @@ TEST_F(SdlDummy, PushedInputReachesTheHandlersAndACloseEndsWinMain) {
     EXPECT_EQ(log,
               (std::vector<std::string>{"key 109", "mouse 513", "click", "mouse 514", "close"}));
 }
+
+// SIGTERM and SIGINT come as a close through SDL; a hang-up must too,
+// rather than end the program unsaved.
+class SdlSignal : public SdlDummy, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SdlSignal, IsACloseRequest) {
+    int closes = 0;
+    attachHandler(*tk, id, Event::Close,
+                  [&closes](WindowId, Event, const EventParams&) { ++closes; });
+    ASSERT_EQ(raise(GetParam()), 0);
+    for (int i = 0; i < 100 && closes == 0; ++i) {
+        doEvents(*tk, 0);
+    }
+    EXPECT_EQ(closes, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminateAndHangUp, SdlSignal, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(SdlDummy, TextIsArialBold32PixelsInTheFontColour) {
     setWindowBackground(*tk, id, BLACK);
