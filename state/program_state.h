@@ -54,6 +54,10 @@ struct ProgramState {
     // One frame's bytes, kept between frames so that the recorder and the
     // player allocate nothing per frame.
     std::vector<uint8_t> movieBuffer;
+    // The frame codec's table of bit weights, rebuilt by every encode and
+    // decode, and one frame's letters, kept like movieBuffer.
+    std::vector<int32_t> bitWeights;
+    std::string movieLetters;
 };
 
 }  // namespace quillow
