@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/toolkit.h"
+#include "replay/recorder.h"
 #include "shell/startup.h"
 #include "state/program_state.h"
 
@@ -43,9 +44,6 @@ int main(int argc, char** argv) {
     }
     const int status = quillow::initProgram(state);
     // A recording or playback cut short by the close leaves its file open.
-    if (state.movieFile != nullptr) {
-        std::fclose(state.movieFile);
-        state.movieFile = nullptr;
-    }
+    quillow::closeMovieFile(state);
     return status;
 }

@@ -56,7 +56,7 @@ int32_t clampTo(int64_t v, int32_t limit) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, 0, limit));
 }
 
-// Four pixels at a time. Rows of cells are short (7 or 15 pixels), so a row
+// Four pixels at a time. Rows of cells are short (7, 15 or 31 pixels), so a row
 // is covered by whole blocks and one last block that ends at the row's end,
 // overlapping the one before it, never by a pixel loop.
 using Pixels4 = uint32_t __attribute__((vector_size(16)));

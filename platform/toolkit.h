@@ -27,6 +27,9 @@ constexpr int32_t BRIGHTGREEN = rgb(0, 255, 0);
 constexpr int32_t BRIGHTRED = rgb(255, 0, 0);
 constexpr int32_t BRIGHTWHITE = rgb(255, 255, 255);
 
+// The system colour index of the desktop, for getSystemColor.
+constexpr int32_t COLOR_DESKTOP = 1;
+
 // Mouse message numbers, as the Mouse event's first parameter carries them.
 constexpr int32_t WM_MOUSEMOVE = 0x200;
 constexpr int32_t WM_LBUTTONDOWN = 0x201;
@@ -103,7 +106,7 @@ void displayWindow(Toolkit& tk, WindowId id, std::string_view style);  // "fulls
 ClientRect getClientSize(Toolkit& tk, WindowId id);
 // Clears the client area at once; a negative -n names system colour n - 1.
 void setWindowBackground(Toolkit& tk, WindowId id, int32_t colour);
-// The classic Windows scheme; 1, the desktop, is rgb(0, 128, 128). Unknown
+// The classic Windows scheme; COLOR_DESKTOP is rgb(0, 128, 128). Unknown
 // indices give black.
 int32_t getSystemColor(Toolkit& tk, int32_t index);
 void setPenColor(Toolkit& tk, WindowId id, int32_t colour);

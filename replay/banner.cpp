@@ -7,7 +7,7 @@ namespace quillow {
 namespace {
 
 void wipeToDesktop(ProgramState& state) {
-    setWindowBackground(state.toolkit, state.Window1, getSystemColor(state.toolkit, 1));
+    setWindowBackground(state.toolkit, state.Window1, getSystemColor(state.toolkit, COLOR_DESKTOP));
 }
 
 }  // namespace
@@ -15,7 +15,7 @@ void wipeToDesktop(ProgramState& state) {
 void showBanner(ProgramState& state, std::string_view text) {
     Toolkit& tk = state.toolkit;
     wipeToDesktop(state);
-    setFont(tk, state.Window1, "Arial", 24, 1);
+    setFont(tk, state.Window1, "Arial", 24, FONT_BOLD);
     setFontColor(tk, state.Window1, BRIGHTWHITE);
     const Rect& area = state.geometry.worldRect;
     const auto x = static_cast<int32_t>(std::floor(area.width * 0.33));

@@ -1,6 +1,7 @@
 #include "replay/codec.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillow {
 
@@ -23,11 +24,13 @@ int32_t symbolToCode(std::string_view alphabet, char letter) {
 uint8_t codesToByte(const BitWeights& bitWeights, std::span<const int32_t> codes) {
     int32_t value = 0;
     const size_t count = std::min<size_t>(codes.size(), 4);
-    // Weights times bits rather than tests: the codes of a frame are random.
     for (size_t i = 0; i < count; ++i) {
-        const int32_t high = (codes[i] >> 1) & 1;
-        const int32_t low = codes[i] & 1;
-        value += bitWeights[2 * i] * high + bitWeights[2 * i + 1] * low;
+        if ((codes[i] & 2) != 0) {
+            value += bitWeights[2 * i];
+        }
+        if ((codes[i] & 1) != 0) {
+            value += bitWeights[2 * i + 1];
+        }
     }
     return static_cast<uint8_t>(value);
 }
@@ -54,21 +57,37 @@ char codeToSymbol(std::string_view alphabet, int32_t code) {
 
 namespace {
 
-// The code of every possible letter, worked out once per frame with
-// symbolToCode, so that a frame of tens of thousands of letters costs one
-// look-up per letter.
-std::array<uint8_t, 256> letterCodes(std::string_view alphabet) {
-    std::array<uint8_t, 256> codes{};
-    for (size_t c = 0; c < codes.size(); ++c) {
-        codes[c] = static_cast<uint8_t>(symbolToCode(alphabet, static_cast<char>(c)));
+// What a letter adds to a byte at each of the four places of a group: its
+// code packed alone at that place. Worked out once per frame with the
+// codec's own operations, so that a frame of tens of thousands of letters
+// costs four look-ups per byte.
+using PlaceParts = std::array<std::array<uint8_t, 256>, 4>;
+
+PlaceParts placeParts(const BitWeights& bitWeights, std::string_view alphabet) {
+    // Each of the four codes alone at each place, packed by codesToByte.
+    std::array<std::array<uint8_t, 4>, 4> packed{};
+    for (size_t place = 0; place < packed.size(); ++place) {
+        for (int32_t code = 0; code < 4; ++code) {
+            std::array<int32_t, 4> codes{};
+            codes[place] = code;
+            packed[place][static_cast<size_t>(code)] = codesToByte(bitWeights, codes);
+        }
     }
-    return codes;
+    PlaceParts parts{};
+    for (size_t c = 0; c < 256; ++c) {
+        const auto code = static_cast<size_t>(symbolToCode(alphabet, static_cast<char>(c)));
+        for (size_t place = 0; place < parts.size(); ++place) {
+            parts[place][c] = packed[place][code];
+        }
+    }
+    return parts;
 }
 
 // The four letters of every byte value, from byteToCodes and codeToSymbol.
-std::array<std::array<char, 4>, 256> byteLetters(std::string_view alphabet,
-                                                 const BitWeights& bitWeights) {
-    std::array<std::array<char, 4>, 256> letters{};
+using ByteLetters = std::array<std::array<char, 4>, 256>;
+
+ByteLetters byteLetters(const BitWeights& bitWeights, std::string_view alphabet) {
+    ByteLetters letters{};
     for (size_t v = 0; v < letters.size(); ++v) {
         const ByteCodes codes = byteToCodes(bitWeights, static_cast<uint8_t>(v));
         for (size_t i = 0; i < codes.size(); ++i) {
@@ -78,34 +97,55 @@ std::array<std::array<char, 4>, 256> byteLetters(std::string_view alphabet,
     return letters;
 }
 
+uint8_t letterIndex(char letter) { return static_cast<uint8_t>(letter); }
+
 }  // namespace
+
+void encodeMovieFrame(BitWeights& bitWeights, std::string_view alphabet, std::string_view letters,
+                      std::vector<uint8_t>& bytes) {
+    buildBitWeights(bitWeights);
+    const PlaceParts parts = placeParts(bitWeights, alphabet);
+    const size_t whole = letters.size() / 4;
+    const size_t rest = letters.size() % 4;
+    bytes.resize(whole + (rest > 0 ? 1 : 0));
+    const char* group = letters.data();
+    for (size_t j = 0; j < whole; ++j, group += 4) {
+        bytes[j] =
+            static_cast<uint8_t>(parts[0][letterIndex(group[0])] | parts[1][letterIndex(group[1])] |
+                                 parts[2][letterIndex(group[2])] | parts[3][letterIndex(group[3])]);
+    }
+    if (rest > 0) {
+        uint8_t last = 0;  // the places without a letter stay code 0
+        for (size_t place = 0; place < rest; ++place) {
+            last = static_cast<uint8_t>(last | parts[place][letterIndex(group[place])]);
+        }
+        bytes[whole] = last;
+    }
+}
+
+void decodeMovieFrame(BitWeights& bitWeights, std::string_view alphabet,
+                      std::span<const uint8_t> bytes, std::string& letters) {
+    buildBitWeights(bitWeights);
+    const ByteLetters lettersOf = byteLetters(bitWeights, alphabet);
+    letters.resize(bytes.size() * 4);
+    char* at = letters.data();
+    for (const uint8_t value : bytes) {
+        std::memcpy(at, lettersOf[value].data(), 4);
+        at += 4;
+    }
+}
 
 std::vector<uint8_t> encodeMovieFrame(std::string_view alphabet, std::string_view letters) {
     BitWeights bitWeights;
-    buildBitWeights(bitWeights);
-    const std::array<uint8_t, 256> codeOf = letterCodes(alphabet);
     std::vector<uint8_t> bytes;
-    bytes.reserve((letters.size() + 3) / 4);
-    for (size_t k = 0; k < letters.size(); k += 4) {
-        std::array<int32_t, 4> codes{};
-        const size_t count = std::min<size_t>(4, letters.size() - k);
-        for (size_t i = 0; i < count; ++i) {
-            codes[i] = codeOf[static_cast<unsigned char>(letters[k + i])];
-        }
-        bytes.push_back(codesToByte(bitWeights, std::span<const int32_t>(codes.data(), count)));
-    }
+    encodeMovieFrame(bitWeights, alphabet, letters, bytes);
     return bytes;
 }
 
 std::string decodeMovieFrame(std::string_view alphabet, std::span<const uint8_t> bytes) {
     BitWeights bitWeights;
-    buildBitWeights(bitWeights);
-    const std::array<std::array<char, 4>, 256> lettersOf = byteLetters(alphabet, bitWeights);
-    std::string letters(bytes.size() * 4, '\0');
-    for (size_t j = 0; j < bytes.size(); ++j) {
-        const std::array<char, 4>& four = lettersOf[bytes[j]];
-        std::copy(four.begin(), four.end(), letters.begin() + static_cast<std::ptrdiff_t>(4 * j));
-    }
+    std::string letters;
+    decodeMovieFrame(bitWeights, alphabet, bytes, letters);
     return letters;
 }
 

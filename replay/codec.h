@@ -28,9 +28,16 @@ ByteCodes byteToCodes(const BitWeights& bitWeights, uint8_t value);
 char codeToSymbol(std::string_view alphabet, int32_t code);
 
 // One byte per group of four letters; a last group of fewer letters is padded
-// with code 0 in its low bits.
+// with code 0 in its low bits. Rebuilds bitWeights first, and writes into
+// `bytes`, whose memory is kept from frame to frame.
+void encodeMovieFrame(BitWeights& bitWeights, std::string_view alphabet, std::string_view letters,
+                      std::vector<uint8_t>& bytes);
+// Four letters per byte, into `letters`; rebuilds bitWeights first.
+void decodeMovieFrame(BitWeights& bitWeights, std::string_view alphabet,
+                      std::span<const uint8_t> bytes, std::string& letters);
+
+// The same with a table and a result of their own.
 std::vector<uint8_t> encodeMovieFrame(std::string_view alphabet, std::string_view letters);
-// Four letters per byte.
 std::string decodeMovieFrame(std::string_view alphabet, std::span<const uint8_t> bytes);
 
 }  // namespace quillow

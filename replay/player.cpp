@@ -2,10 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "replay/banner.h"
+#include "replay/codec.h"
 #include "replay/recorder.h"
 #include "state/cell_rectangle.h"
 
@@ -43,27 +46,22 @@ bool startPlayback(ProgramState& state) {
     return true;
 }
 
-// Reads one frame and paints it as drawMovieFrame paints its letters, the
-// pens taken straight from the bytes; a short or missing frame draws nothing.
+// Reads one frame, decodes it and draws its letters; a short or missing
+// frame draws nothing.
 void playFrameStep(ProgramState& state) {
     const size_t wanted = frameBytes(state.geometry.cellCount);
     std::vector<uint8_t>& bytes = state.movieBuffer;
     bytes.resize(wanted);
     const size_t got = wanted > 0 ? std::fread(bytes.data(), 1, wanted, state.movieFile) : 0;
+    std::string& letters = state.movieLetters;
+    decodeMovieFrame(state.bitWeights, movieAlphabet, std::span(bytes.data(), got), letters);
     // A whole frame's last byte may carry padding beyond the last cell; a
-    // short one stands for four cells a byte read, as its letters would.
-    const size_t cells = got == wanted ? static_cast<size_t>(state.geometry.cellCount) : 4 * got;
-    if (cells != state.world.size()) {
-        return;
+    // short frame keeps four letters a byte, fewer than the cells, and so
+    // draws nothing.
+    if (got == wanted) {
+        letters.resize(static_cast<size_t>(state.geometry.cellCount));
     }
-    const KindColours& c = state.model.colours;
-    // In code order, the colours of the letters "WOPA".
-    const std::array<int32_t, 4> pens{c.waterColour, c.detritusColour, c.plantColour,
-                                      c.animalColour};
-    for (size_t i = 0; i < cells; ++i) {
-        const unsigned code = (bytes[i / 4] >> (6 - 2 * (i % 4))) & 3u;
-        paintCell(state, state.world[i].position, pens[code]);
-    }
+    drawMovieFrame(state, letters);
 }
 
 void endPlayback(ProgramState& state) {
@@ -79,8 +77,14 @@ void drawMovieFrame(ProgramState& state, std::string_view letters) {
     if (letters.size() != state.world.size()) {
         return;
     }
+    // The pen of every possible letter, so that a frame costs one look-up a
+    // cell rather than a test that its random letters would defeat.
+    std::array<int32_t, 256> pens{};
+    for (size_t c = 0; c < pens.size(); ++c) {
+        pens[c] = letterColour(state.model.colours, static_cast<char>(c));
+    }
     for (size_t i = 0; i < letters.size(); ++i) {
-        paintCell(state, state.world[i].position, letterColour(state.model.colours, letters[i]));
+        paintCell(state, state.world[i].position, pens[static_cast<uint8_t>(letters[i])]);
     }
 }
 

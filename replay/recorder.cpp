@@ -1,16 +1,20 @@
 #include "replay/recorder.h"
 
+#include <cstring>
+
 #include "platform/files.h"
 #include "replay/banner.h"
+#include "replay/codec.h"
 
 namespace quillow {
 
 namespace {
 
-// Tested from the last rule back so that the first matching one wins,
-// without branches that the world's random kinds would defeat.
-unsigned kindCode(const KindColours& colours, int32_t kind) {
-    unsigned code = 3;
+// The code of a kind's letter in movieAlphabet: the first of water,
+// detritus and plant that matches, else animal. Tested from the last rule
+// back, so that the world's random kinds meet as few branches as can be.
+size_t kindCode(const KindColours& colours, int32_t kind) {
+    size_t code = 3;
     code = kind == colours.plantColour ? 2 : code;
     code = kind == colours.detritusColour ? 1 : code;
     code = kind == colours.waterColour ? 0 : code;
@@ -27,23 +31,26 @@ bool startRecording(ProgramState& state) {
 
 }  // namespace
 
-void encodeWorldFrame(const World& world, const KindColours& colours, std::vector<uint8_t>& bytes) {
-    const size_t whole = world.size() / 4;
-    const size_t rest = world.size() % 4;
-    bytes.resize(whole + (rest > 0 ? 1 : 0));
+void frameLetters(const World& world, const KindColours& colours, std::string& letters) {
+    // Held in locals: a store through a char may alias anything, so the loop
+    // would otherwise read the colours and the vectors' ends again per cell.
+    const KindColours c = colours;
     const Cell* cell = world.data();
-    for (size_t j = 0; j < whole; ++j, cell += 4) {
-        bytes[j] = static_cast<uint8_t>(kindCode(colours, cell[0].occupant.kind) << 6 |
-                                        kindCode(colours, cell[1].occupant.kind) << 4 |
-                                        kindCode(colours, cell[2].occupant.kind) << 2 |
-                                        kindCode(colours, cell[3].occupant.kind));
+    const size_t count = world.size();
+    letters.resize(count);
+    char* out = letters.data();
+    // Four cells a step, their letters stored in one go: a quarter of the
+    // stores, and the four cells' reads overlap.
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const char four[4] = {movieAlphabet[kindCode(c, cell[i].occupant.kind)],
+                              movieAlphabet[kindCode(c, cell[i + 1].occupant.kind)],
+                              movieAlphabet[kindCode(c, cell[i + 2].occupant.kind)],
+                              movieAlphabet[kindCode(c, cell[i + 3].occupant.kind)]};
+        std::memcpy(out + i, four, sizeof four);
     }
-    if (rest > 0) {
-        unsigned last = 0;  // the cells missing from the group are code 0
-        for (size_t i = 0; i < rest; ++i) {
-            last |= kindCode(colours, cell[i].occupant.kind) << (6 - 2 * i);
-        }
-        bytes[whole] = static_cast<uint8_t>(last);
+    for (; i < count; ++i) {
+        out[i] = movieAlphabet[kindCode(c, cell[i].occupant.kind)];
     }
 }
 
@@ -70,8 +77,9 @@ void recordMovieFrame(ProgramState& state) {
         state.movieMode = movieIdle;  // silently off; a later `m` tries again
         return;
     }
+    frameLetters(state.world, state.model.colours, state.movieLetters);
     std::vector<uint8_t>& bytes = state.movieBuffer;
-    encodeWorldFrame(state.world, state.model.colours, bytes);
+    encodeMovieFrame(state.bitWeights, movieAlphabet, state.movieLetters, bytes);
     // One write and a flush per frame, so a run cut short leaves whole frames only.
     if (!bytes.empty()) {
         std::fwrite(bytes.data(), 1, bytes.size(), state.movieFile);

@@ -4,16 +4,15 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "state/program_state.h"
 
 namespace quillow {
 
-// The frame bytes of the world's cells, the same as encodeMovieFrame makes
-// from the cells' letters (any kind but the three colours is an animal), in
-// one pass into `bytes`, whose memory is reused.
-void encodeWorldFrame(const World& world, const KindColours& colours, std::vector<uint8_t>& bytes);
+// The frame letters of the world's cells, one of movieAlphabet per cell in
+// world order (any kind but the three colours is an animal), into `letters`,
+// whose memory is reused.
+void frameLetters(const World& world, const KindColours& colours, std::string& letters);
 // Called by the tick loop while movieMode is movieRecording.
 void recordMovieFrame(ProgramState& state);
 // "mov" + cellCount + ".fil", without the directory.

@@ -1,5 +1,6 @@
 // The handlers of the main window's events. Each takes the toolkit's
-// handler arguments after the program state; none of them uses those.
+// handler arguments after the program state; only the KeyPress handler reads
+// them (its parameters' character code), the others use none.
 #pragma once
 
 #include "state/program_state.h"

@@ -7,17 +7,6 @@ namespace quillow {
 
 namespace {
 
-// The system colour named by -n is system colour n - 1: -2 is the desktop.
-constexpr int32_t desktopBackground = -2;
-
-void setUpModel(Model& model) {
-    model.colours = makeKindColours();
-    model.traitSpread = defaultTraitSpread;
-    model.cellTemplate = makeCellTemplate(model.colours);
-    model.animalTemplate = makeAnimalTemplate(model.colours);
-    model.bounds = computeTraitBounds(model.traitSpread);
-}
-
 void attach(ProgramState& state, Event event,
             void (*handler)(ProgramState&, WindowId, Event, const EventParams&)) {
     attachHandler(state.toolkit, state.Window1, event,
@@ -31,8 +20,8 @@ void attach(ProgramState& state, Event event,
 int initProgram(ProgramState& state) {
     state.Window1 = createEx(state.toolkit, WINDOW, windowTitle, 0, CW_USEDEFAULT, CW_USEDEFAULT,
                              windowWidth, windowHeight, 0, 0);
-    setWindowBackground(state.toolkit, state.Window1, desktopBackground);
-    setUpModel(state.model);
+    setWindowBackground(state.toolkit, state.Window1, getSystemColor(state.toolkit, COLOR_DESKTOP));
+    state.model = makeModel();
     return startProgram(state);
 }
 

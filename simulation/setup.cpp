@@ -7,8 +7,9 @@ namespace quillow {
 namespace {
 
 // The product must be rounded to a double before the floor: carried at a
-// wider precision (x87, or fused into a multiply-add) every bound would come
-// out one lower. Going through a volatile forces the rounding.
+// wider precision (x87 registers, or a fused multiply-add) every bound would
+// come out one lower. Storing it in a volatile double forces the rounding
+// whatever the compiler or its flags.
 double traitBound(double templateValue, double factor) {
     volatile double product = templateValue * factor;
     return std::floor(product);
@@ -67,7 +68,8 @@ Geometry makeGeometry(int32_t W, int32_t H, int32_t cellHeight, int32_t cellWidt
     geometry.cellHeight = cellHeight;
     geometry.cellWidth = cellWidth;
     geometry.worldRect = Rect{0, 0, W, H};
-    geometry.lightFalloff = computeLightFalloff(H);
+    // A world without height holds no cell, so no tick ever reads the light.
+    geometry.lightFalloff = H > 0 ? computeLightFalloff(H) : 0.0;
     return geometry;
 }
 

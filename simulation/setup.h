@@ -23,7 +23,8 @@ Model makeModel();
 double computeLightFalloff(int32_t H);
 
 // The geometry of a world over {0, 0, W, H} with cells of the given size and
-// its light set from H; cellCount stays 0 until the first tick sets it.
+// its light set from H (0 for a world without height, which holds no cell);
+// cellCount stays 0 until the first tick sets it.
 Geometry makeGeometry(int32_t W, int32_t H, int32_t cellHeight, int32_t cellWidth);
 
 }  // namespace quillow

@@ -55,6 +55,10 @@ struct ProgramState {
     // player allocate nothing per frame.
     std::vector<uint8_t> movieBuffer;
     bool worldFileRefused = false;  // the load found no regular file there: left alone at close
+    // The frame codec's table of bit weights, rebuilt by every encode and
+    // decode, and one frame's letters, kept like movieBuffer.
+    std::vector<int32_t> bitWeights;
+    std::string movieLetters;
 };
 
 }  // namespace quillow

@@ -79,19 +79,32 @@ char* formatNumber(char* at, int32_t number) {
     return end;
 }
 
+char* formatNumberList(char* at, const int32_t* numbers, size_t count) {
+    *at++ = listOpen;
+    for (size_t k = 0; k < count; ++k) {
+        if (k > 0) {
+            *at++ = listSeparator;
+        }
+        at = formatNumber(at, numbers[k]);
+    }
+    *at++ = listClose;
+    return at;
+}
+
 void printValue(std::string& out, const Value& value) {
     // Elements still to write in each open list; a stack in place of
     // recursion, so nesting depth costs heap, never call stack.
     std::vector<uint32_t> remaining;
-    char number[12];
+    char number[maxNumberText];
     for (const ValueNode& node : value.nodes) {
         if (node.list && node.length > 0) {
-            out += '{';
+            out += listOpen;
             remaining.push_back(node.length);
             continue;
         }
         if (node.list) {
-            out += "{}";
+            out += listOpen;
+            out += listClose;
         } else {
             out.append(number, formatNumber(number, node.number));
         }
@@ -101,10 +114,10 @@ void printValue(std::string& out, const Value& value) {
                 return;
             }
             if (--remaining.back() > 0) {
-                out += ',';
+                out += listSeparator;
                 break;
             }
-            out += '}';
+            out += listClose;
             remaining.pop_back();
         }
     }

@@ -33,9 +33,23 @@ struct ValueReadResult {
     Value value;
 };
 
+// The notation's pieces, for printValue and for the printers of values of a
+// fixed shape (the world's, in worldtext) that print through them.
+constexpr char listOpen = '{';
+constexpr char listSeparator = ',';
+constexpr char listClose = '}';
+constexpr size_t maxNumberText = 11;  // "-2147483648"
+
 // Writes the decimal text of a number ("-" before a negative one) at `at`,
-// which must have room for 11 characters; returns the end of the text.
+// which must have room for maxNumberText characters; returns the end of the
+// text.
 char* formatNumber(char* at, int32_t number);
+// Writes a list of numbers at `at`, which must have room for
+// numberListText(count) characters; returns the end of the text.
+char* formatNumberList(char* at, const int32_t* numbers, size_t count);
+constexpr size_t numberListText(size_t count) {
+    return 2 + count * maxNumberText + (count > 0 ? count - 1 : 0);
+}
 
 // Appends the value's text: one line, no blanks, no line end.
 void printValue(std::string& out, const Value& value);

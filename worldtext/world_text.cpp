@@ -12,22 +12,11 @@ namespace quillow {
 
 namespace {
 
-// The longest text of one cell: 20 numbers of at most 11 characters, the
-// commas between them and the braces, with the comma before the cell and
-// room for the world's closing brace after the last one.
-constexpr size_t maxCellText = 20 * 11 + 19 + 8 + 1 + 1;
-
-char* writeList(char* at, const int32_t* numbers, size_t count) {
-    *at++ = '{';
-    for (size_t k = 0; k < count; ++k) {
-        if (k > 0) {
-            *at++ = ',';
-        }
-        at = formatNumber(at, numbers[k]);
-    }
-    *at++ = '}';
-    return at;
-}
+// The longest text of one cell, its three lists in their braces with the
+// commas between them, and the comma before the cell and room for the
+// world's closing brace after the last one.
+constexpr size_t maxCellText =
+    numberListText(10) + numberListText(2) + numberListText(8) + 2 + 2 + 1 + 1;
 
 char* writeCell(char* at, const Cell& cell) {
     const Occupant& o = cell.occupant;
@@ -35,13 +24,13 @@ char* writeCell(char* at, const Cell& cell) {
                                          o.maturityGene, o.maxAge, o.maxAgeGene, o.food,
                                          o.breedFood,    o.maxFood};
     const std::array<int32_t, 2> position{cell.position.x, cell.position.y};
-    *at++ = '{';
-    at = writeList(at, fields.data(), fields.size());
-    *at++ = ',';
-    at = writeList(at, position.data(), position.size());
-    *at++ = ',';
-    at = writeList(at, cell.neighbours.data(), cell.neighbours.size());
-    *at++ = '}';
+    *at++ = listOpen;
+    at = formatNumberList(at, fields.data(), fields.size());
+    *at++ = listSeparator;
+    at = formatNumberList(at, position.data(), position.size());
+    *at++ = listSeparator;
+    at = formatNumberList(at, cell.neighbours.data(), cell.neighbours.size());
+    *at++ = listClose;
     return at;
 }
 
@@ -144,26 +133,30 @@ WorldTextResult refused(int status) {
 
 }  // namespace
 
-std::string worldToText(const World& world) {
-    std::string out;
-    out.reserve(2 + world.size() * 112);  // a grown world's cell takes about 100
+void printValue(std::string& out, const World& world) {
+    out.reserve(out.size() + 2 + world.size() * 112);  // a grown world's cell takes about 100
     // Cells are formatted into a local block and appended in large pieces.
     std::array<char, 64 * 1024> block;
     char* const blockEnd = block.data() + block.size();
     char* at = block.data();
-    *at++ = '{';
+    *at++ = listOpen;
     for (size_t i = 0; i < world.size(); ++i) {
         if (blockEnd - at < static_cast<std::ptrdiff_t>(maxCellText)) {
             out.append(block.data(), at);
             at = block.data();
         }
         if (i > 0) {
-            *at++ = ',';
+            *at++ = listSeparator;
         }
         at = writeCell(at, world[i]);
     }
-    *at++ = '}';
+    *at++ = listClose;
     out.append(block.data(), at);
+}
+
+std::string worldToText(const World& world) {
+    std::string out;
+    printValue(out, world);
     return out;
 }
 

@@ -17,7 +17,10 @@ struct WorldTextResult {
     World world;
 };
 
-// The world's text: no blanks, no line end; "{}" for an empty world.
+// Appends the world's text as printValue writes any value, through the
+// notation's own pieces: no blanks, no line end; "{}" for an empty world.
+void printValue(std::string& out, const World& world);
+// printValue's text of the world alone.
 std::string worldToText(const World& world);
 
 // Reads the first value of the text and takes it as a world when it has the

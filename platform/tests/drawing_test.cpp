@@ -77,7 +77,7 @@ TEST(Drawing, OutlineRectangleDrawsOnlyTheBorder) {
 
 TEST(Drawing, BackgroundClearsEverythingAndNamesSystemColours) {
     HeadlessFixture f;
-    EXPECT_EQ(getSystemColor(f.tk, 1), 0x00808000);
+    EXPECT_EQ(getSystemColor(f.tk, COLOR_DESKTOP), 0x00808000);
     setPenColor(f.tk, f.id, BRIGHTRED);
     drawRectangle(f.tk, f.id, 1, 0, 0, 50, 50);
     setWindowBackground(f.tk, f.id, BRIGHTBLUE);

@@ -21,13 +21,10 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/testsupport/xtest.h"
 #include "platform/toolkit.h"
-#include "replay/player.h"
 #include "replay/recorder.h"
-#include "shell/drawing.h"
+#include "shell/main_routine.h"
 #include "shell/startup.h"
-#include "simulation/creation.h"
 #include "simulation/setup.h"
-#include "simulation/tick.h"
 #include "state/program_state.h"
 
 namespace quillow {
@@ -118,41 +115,25 @@ struct Bench {
         std::filesystem::remove_all(state.driveRoot);
     }
 
-    // Runs inside Activate, once the window is full screen.
+    // Runs inside Activate: full screen, a world, and some ticks so that the
+    // world has grown into its usual mix.
     void start() {
-        displayWindow(state.toolkit, state.Window1, "fullscreen");
-        const ClientRect client = getClientSize(state.toolkit, state.Window1);
         state.geometry.cellWidth = cellSize;
         state.geometry.cellHeight = cellSize;
-        state.geometry.worldRect = Rect{0, 0, client.width, client.height};
-        state.geometry.lightFalloff = computeLightFalloff(client.height);
         state.model = makeModel();
-        newWorld();
+        setUpGeometry(state);
+        beginWorld(state);
         for (int t = 0; t < warmUpTicks; ++t) {
             tick();
         }
     }
 
-    void newWorld() {
-        setWindowBackground(state.toolkit, state.Window1, getSystemColor(state.toolkit, 1));
-        createWorld(state.world, state.geometry.worldRect, state.geometry, state.model,
-                    state.random);
-        drawWorld(state);
-    }
-
-    // One pass of the tick loop, as the main routine runs it.
+    // One pass of the program's tick loop, and the world loop's fresh world
+    // after an extinction.
     void tick() {
-        stepWorld(state.world, state.geometry, state.model, state.random);
-        drawWorld(state);
-        if (state.movieMode == movieRecording) {
-            recordMovieFrame(state);
+        if (!runTick(state)) {
+            beginWorld(state);
         }
-        if (state.animalCount == 0) {
-            state.world.clear();
-            newWorld();
-            return;
-        }
-        doEvents(state.toolkit, 0);
     }
 
     NoHoldBackend& backend;
@@ -178,13 +159,27 @@ double median(std::vector<double>& values) {
     return *middle;
 }
 
+// The recorder alone, called as the tick loop calls it until its movie ends,
+// over a world that stands still meanwhile.
+double recorderMeanUs(ProgramState& s) {
+    s.movieMode = movieRecording;
+    int64_t calls = 0;
+    const auto t0 = Clock::now();
+    while (s.movieMode == movieRecording) {
+        recordMovieFrame(s);
+        ++calls;
+    }
+    return microseconds(Clock::now() - t0) / static_cast<double>(calls);
+}
+
 // Blocks of ticks with and without recording take turns, so that a busy
 // machine slows both alike. A recording block is a whole movie and one tick
 // more, so that the repaint after "RECORDING IS DONE" counts to it. tick_us
 // and live_us are the median whole ticks with and without recording (medians,
 // so that the odd tick held up by the machine counts for nothing), added_pct
 // what recording adds to a tick; record_us is the recorder's mean time per
-// tick, banners included, and record_pct its share of live_us.
+// call over one more whole movie of the standing world, banners included,
+// and record_pct its share of live_us.
 void recordingTick(benchmark::State& bs, Bench& bench) {
     ProgramState& s = bench.state;
     constexpr int64_t block = movieLength + 1;
@@ -192,7 +187,6 @@ void recordingTick(benchmark::State& bs, Bench& bench) {
     std::vector<double> recordingTicks;
     live.reserve(static_cast<size_t>(bs.max_iterations));
     recordingTicks.reserve(static_cast<size_t>(bs.max_iterations));
-    Clock::duration recorder{};
     int64_t n = 0;
     for (auto _ : bs) {
         const bool recording = (n / block) % 2 == 0;
@@ -205,24 +199,10 @@ void recordingTick(benchmark::State& bs, Bench& bench) {
         }
         ++n;
         const auto t0 = Clock::now();
-        stepWorld(s.world, s.geometry, s.model, s.random);
-        drawWorld(s);
-        const bool records = s.movieMode == movieRecording;
-        const auto t1 = Clock::now();
-        if (records) {
-            recordMovieFrame(s);
-        }
-        const auto t2 = Clock::now();
-        if (s.animalCount == 0) {
-            s.world.clear();
-            bench.newWorld();
-        } else {
-            doEvents(s.toolkit, 0);
-        }
+        bench.tick();
         const double tickUs = microseconds(Clock::now() - t0);
         if (recording) {
             recordingTicks.push_back(tickUs);
-            recorder += t2 - t1;
         } else {
             live.push_back(tickUs);
         }
@@ -230,9 +210,7 @@ void recordingTick(benchmark::State& bs, Bench& bench) {
     closeMovieFile(s);  // a movie cut short by the last iteration
     s.movieMode = movieIdle;
     s.movieFrame = 0;
-    const double recordUs = recordingTicks.empty() ? 0.0
-                                                   : microseconds(recorder) /
-                                                         static_cast<double>(recordingTicks.size());
+    const double recordUs = recorderMeanUs(s);
     const double liveUs = median(live);
     const double tickUs = median(recordingTicks);
     bs.counters["live_us"] = liveUs;
@@ -266,7 +244,7 @@ void playback(benchmark::State& bs, Bench& bench) {
         live += Clock::now() - t0;
         const size_t sleepsBefore = bench.backend.sleeps.size();
         s.movieMode = moviePlaying;
-        playMovie(s);
+        bench.tick();  // the tick loop's movie dispatch runs the whole playback
         const std::vector<Clock::time_point>& sleeps = bench.backend.sleeps;
         if (sleeps.size() != sleepsBefore + 3) {
             bs.SkipWithError("a playback without its three holds");

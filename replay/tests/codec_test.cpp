@@ -40,10 +40,19 @@ TEST(MovieCodec, PacksFourLettersPerByteFirstLetterHighest) {
         {"OP", {0x60}, "OPWW"},
         {"WOPAAPO", {0x1B, 0xE4}, "WOPAAPOW"},
     };
+    // The program's buffers and table carry over from frame to frame, of
+    // any length and from any stale content.
+    BitWeights weights{99};
+    std::vector<uint8_t> bytes(9, 0xAA);
+    std::string letters = "stale letters";
     for (const FrameCase& c : cases) {
         SCOPED_TRACE("letters \"" + c.letters + "\"");
         EXPECT_EQ(encodeMovieFrame(movieAlphabet, c.letters), c.bytes);
         EXPECT_EQ(decodeMovieFrame(movieAlphabet, c.bytes), c.decoded);
+        encodeMovieFrame(weights, movieAlphabet, c.letters, bytes);
+        EXPECT_EQ(bytes, c.bytes);
+        decodeMovieFrame(weights, movieAlphabet, c.bytes, letters);
+        EXPECT_EQ(letters, c.decoded);
     }
 }
 

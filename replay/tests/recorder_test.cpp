@@ -146,33 +146,27 @@ TEST_F(Recorder, AnyKindOutsideTheThreeColoursRecordsAsAnAnimal) {
     EXPECT_EQ(bytes[0], 0xE0);  // A P W W
 }
 
-// The recorder's one-pass encoding against the codec over the cells' letters,
-// for frames of every length mod 4 (so every padding), all five kinds in
-// every position of a byte, and colours of which two coincide (the first
-// rule, water, wins there).
-TEST(RecorderEncoding, MatchesTheCodecOverTheCellsLetters) {
+// The letter of every kind, with colours of which two coincide too (the
+// first rule, water, wins there); stale letters are replaced.
+TEST(RecorderLetters, EachKindByTheFirstColourItMatches) {
     const KindColours real = makeModel().colours;
     KindColours clashing = real;
     clashing.plantColour = clashing.waterColour;
-    std::vector<uint8_t> bytes{0xAA, 0xAA, 0xAA, 0xAA, 0xAA};  // stale bytes to be replaced
-    for (const KindColours& c : {real, clashing}) {
-        const int32_t kinds[] = {c.waterColour, c.detritusColour, c.plantColour, c.animalColour,
+    const struct {
+        KindColours colours;
+        std::string letters;
+    } cases[] = {{real, "WOPAA"}, {clashing, "WOWAA"}};
+    std::string letters = "stale letters";
+    for (const auto& c : cases) {
+        const KindColours& k = c.colours;
+        World world(5, Cell{});
+        const int32_t kinds[] = {k.waterColour, k.detritusColour, k.plantColour, k.animalColour,
                                  0x123456};
-        for (size_t length = 0; length <= 13; ++length) {
-            SCOPED_TRACE("length " + std::to_string(length));
-            World world(length, Cell{});
-            std::string letters;
-            for (size_t i = 0; i < length; ++i) {
-                const int32_t kind = kinds[(i * 3 + length) % 5];
-                world[i].occupant.kind = kind;
-                letters.push_back(kind == c.waterColour      ? 'W'
-                                  : kind == c.detritusColour ? 'O'
-                                  : kind == c.plantColour    ? 'P'
-                                                             : 'A');
-            }
-            encodeWorldFrame(world, c, bytes);
-            EXPECT_EQ(bytes, encodeMovieFrame(movieAlphabet, letters));
+        for (size_t i = 0; i < world.size(); ++i) {
+            world[i].occupant.kind = kinds[i];
         }
+        frameLetters(world, k, letters);
+        EXPECT_EQ(letters, c.letters);
     }
 }
 

@@ -41,7 +41,7 @@ struct ReplayRig {
         const ClientRect client = getClientSize(toolkit, state.Window1);
         state.geometry.worldRect = Rect{0, 0, client.width, client.height};
         state.model = makeModel();
-        desktop = getSystemColor(toolkit, 1);
+        desktop = getSystemColor(toolkit, COLOR_DESKTOP);
         setWindowBackground(toolkit, state.Window1, desktop);
     }
     ~ReplayRig() {

@@ -10,21 +10,13 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/testsupport/xtest.h"
 #include "platform/toolkit.h"
-#include "shell/drawing.h"
+#include "shell/main_routine.h"
 #include "shell/startup.h"
-#include "simulation/creation.h"
 #include "simulation/setup.h"
-#include "simulation/tick.h"
 #include "state/program_state.h"
 
 namespace quillow {
 namespace {
-
-void newWorld(ProgramState& state) {
-    setWindowBackground(state.toolkit, state.Window1, getSystemColor(state.toolkit, 1));
-    createWorld(state.world, state.geometry.worldRect, state.geometry, state.model, state.random);
-    drawWorld(state);
-}
 
 void BM_RunningProgram(benchmark::State& bench) {
     const int width = static_cast<int>(bench.range(0));
@@ -50,27 +42,19 @@ void BM_RunningProgram(benchmark::State& bench) {
     state.geometry.cellWidth = cell;
     state.Window1 = createEx(toolkit, WINDOW, windowTitle, 0, CW_USEDEFAULT, CW_USEDEFAULT,
                              windowWidth, windowHeight, 0, 0);
-    ClientRect client{0, 0, 0, 0};
     int64_t extinctions = 0;
     // The ticks run inside Activate, as the program's own do: the window is
-    // shown and WinMain's loop waits behind them.
+    // shown and WinMain's loop waits behind them. An extinction's fresh world
+    // counts to the tick that ended the old one.
     attachHandler(toolkit, state.Window1, Event::Activate,
                   [&](WindowId, Event, const EventParams&) {
-                      displayWindow(toolkit, state.Window1, "fullscreen");
-                      client = getClientSize(toolkit, state.Window1);
-                      state.geometry.worldRect = Rect{0, 0, client.width, client.height};
-                      state.geometry.lightFalloff = computeLightFalloff(client.height);
-                      newWorld(state);
+                      setUpGeometry(state);
+                      beginWorld(state);
                       for (auto _ : bench) {
-                          stepWorld(state.world, state.geometry, state.model, state.random);
-                          drawWorld(state);
-                          if (state.animalCount == 0) {
-                              state.world.clear();
-                              newWorld(state);
+                          if (!runTick(state)) {
+                              beginWorld(state);
                               ++extinctions;
-                              continue;
                           }
-                          doEvents(toolkit, 0);
                       }
                       closeWindow(toolkit, state.Window1);
                   });
@@ -79,7 +63,7 @@ void BM_RunningProgram(benchmark::State& bench) {
         benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
     bench.counters["cells"] = static_cast<double>(state.world.size());
     bench.counters["extinctions"] = static_cast<double>(extinctions);
-    bench.counters["client"] = client.width * 10000.0 + client.height;
+    bench.counters["client"] = state.clientRect.width * 10000.0 + state.clientRect.height;
 }
 BENCHMARK(BM_RunningProgram)
     ->ArgNames({"W", "H", "cell"})

@@ -21,7 +21,7 @@ struct DrawingTest : ::testing::Test {
     DrawingTest() {
         state.model = makeModel();
         state.Window1 = createEx(program.toolkit, WINDOW, "t", 0, 0, 0, 128, 64, 0, 0);
-        desktop = getSystemColor(program.toolkit, 1);
+        desktop = getSystemColor(program.toolkit, COLOR_DESKTOP);
         setWindowBackground(program.toolkit, state.Window1, desktop);
     }
     testing::HeadlessProgram program;

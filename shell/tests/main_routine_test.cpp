@@ -104,7 +104,7 @@ TEST_F(MainRoutine, ExtinctionMakesAFreshWorldWithoutAMessageStep) {
     EXPECT_EQ(state.worldLoaded, 1);
     EXPECT_EQ(worldSizeAtFirstStep, 3072u) << "a fresh 64 x 48 world before any message step";
     EXPECT_EQ(stepsShowingWorld, 5);
-    EXPECT_EQ(screen.screenPixel(15, 15), getSystemColor(program.toolkit, 1))
+    EXPECT_EQ(screen.screenPixel(15, 15), getSystemColor(program.toolkit, COLOR_DESKTOP))
         << "cleared to the desktop colour before the fresh world was drawn";
     EXPECT_EQ(screen.steps(), 5) << "no message step after the close";
     EXPECT_EQ(screen.beeps.size(), 1u);

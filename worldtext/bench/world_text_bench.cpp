@@ -1,5 +1,5 @@
 // Writing and reading the text of a full-screen world at the smallest cells:
-// 1920 x 1080 pixels at 8 x 8, 32,400 cells, about 2.6 MB of text.
+// 1920 x 1080 pixels at 8 x 8, 32,400 cells, about 3.3 to 3.4 MB of text.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,7 +12,7 @@
 namespace quillow {
 namespace {
 
-// A world as creation makes it (ticks 0, about 2.6 MB of text), or grown for
+// A world as creation makes it (ticks 0, 3.36 MB of text), or grown for
 // some hundred ticks, so that plants, animals and detritus with drifted
 // traits and larger numbers mix as they do in a saved world.
 World benchWorld(int ticks) {

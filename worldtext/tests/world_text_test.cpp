@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "valuetext/value_text.h"
+
 namespace quillow {
 namespace {
 
@@ -69,6 +71,9 @@ TEST(WorldToText, WritesACellCharacterForCharacter) {
     EXPECT_EQ(worldToText(World{cell}),
               "{{{0,16711680,1000,1000,1,5000,1,100,1000,5000},{0,0},{65,-1,2,-2,-2,66,-1,-2}}}");
     EXPECT_EQ(worldToText(World{}), "{}");
+    std::string out = "before";
+    printValue(out, World{cell});
+    EXPECT_EQ(out, "before" + worldToText(World{cell}));
 }
 
 TEST(WorldText, RoundTripsByteForByte) {
@@ -79,6 +84,10 @@ TEST(WorldText, RoundTripsByteForByte) {
     ASSERT_EQ(read.status, 0);
     expectSameWorld(read.world, world);
     EXPECT_EQ(worldToText(read.world), text);
+    // The world's printer writes what printValue writes for any value.
+    std::string asValue;
+    printValue(asValue, readValueText(text).value);
+    EXPECT_EQ(asValue, text);
 }
 
 TEST(ReadWorldText, TakesBlanksAroundEveryTokenAndIgnoresWhatFollows) {
