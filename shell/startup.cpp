@@ -25,6 +25,13 @@ int initProgram(ProgramState& state) {
     return startProgram(state);
 }
 
+void attachInputHandlers(ProgramState& state) {
+    attach(state, Event::Click, Window1_onClick);
+    attach(state, Event::Close, Window1_onClose);
+    attach(state, Event::KeyPress, Window1_onKeyPress);
+    attach(state, Event::Mouse, Window1_onMouse);
+}
+
 int startProgram(ProgramState& state) {
     // Taken before the window is ever shown: a pointer still standing here
     // later means the user has not touched the mouse.
@@ -37,10 +44,7 @@ int startProgram(ProgramState& state) {
     state.movieMode = movieIdle;
     state.movieFrame = 0;
 
-    attach(state, Event::Click, Window1_onClick);
-    attach(state, Event::Close, Window1_onClose);
-    attach(state, Event::KeyPress, Window1_onKeyPress);
-    attach(state, Event::Mouse, Window1_onMouse);
+    attachInputHandlers(state);
     attach(state, Event::Open, Window1_onOpen);
     attach(state, Event::Activate, Window1_onActivate);
 

@@ -17,6 +17,10 @@ constexpr int32_t windowHeight = 794;
 // startProgram; returns the process's exit status.
 int initProgram(ProgramState& state);
 
+// Registers Window1's click, close, key and mouse handlers, in start-up's
+// order; the tests' rigs attach the program's own input handling with it.
+void attachInputHandlers(ProgramState& state);
+
 // Sets the initial state, registers the six handlers and runs WinMain until
 // the window has closed; returns the exit status, 0 after every close.
 int startProgram(ProgramState& state);

@@ -10,8 +10,8 @@
 #include "replay/codec.h"
 #include "replay/recorder.h"
 #include "replay_fixture.h"
-#include "shell/handlers.h"
 #include "shell/saved_world.h"
+#include "shell/startup.h"
 
 namespace quillow {
 namespace {
@@ -40,30 +40,12 @@ std::vector<uint8_t> movieOf(int frames, size_t count = cells) {
     return bytes;
 }
 
-// The shell's own click, close, key and mouse handlers, attached as start-up
-// attaches them: the playback's message steps go through the program's code.
-void attachShellHandlers(ReplayRig& rig) {
-    ProgramState& s = rig.state;
-    using ShellHandler = void (*)(ProgramState&, WindowId, Event, const EventParams&);
-    const std::pair<Event, ShellHandler> handlers[] = {
-        {Event::Click, Window1_onClick},
-        {Event::Close, Window1_onClose},
-        {Event::KeyPress, Window1_onKeyPress},
-        {Event::Mouse, Window1_onMouse},
-    };
-    for (const std::pair<Event, ShellHandler>& h : handlers) {
-        const ShellHandler handler = h.second;
-        attachHandler(
-            rig.toolkit, s.Window1, h.first,
-            [&s, handler](WindowId w, Event e, const EventParams& p) { handler(s, w, e, p); });
-    }
-}
-
 struct Player : ::testing::Test {
     Player() {
         rig.setWorld(std::string(cells, 'A'), columns);
         rig.state.movieMode = moviePlaying;
-        attachShellHandlers(rig);
+        // The shell's own handlers: the playback's message steps go through the program's code.
+        attachInputHandlers(rig.state);
         // What the screen shows at each message step: frame k is presented by then.
         rig.screen.onPoll = [this](HeadlessBackend&, int) {
             shownAtStep.push_back(rig.screenLetters());
@@ -187,7 +169,7 @@ TEST_F(Player, EventsDuringAPlayback) {
         r.writeMovie(movieOf(movieLength));
         ProgramState& s = r.state;
         s.movieMode = moviePlaying;
-        attachShellHandlers(r);
+        attachInputHandlers(r.state);
         r.screen.onPoll = [&c](HeadlessBackend& b, int step) {
             if (step == c.step) c.send(b);
         };

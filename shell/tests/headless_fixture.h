@@ -5,7 +5,7 @@
 
 #include "platform/headless.h"
 #include "platform/toolkit.h"
-#include "shell/handlers.h"
+#include "shell/startup.h"
 #include "shell/tests/temp_dir.h"
 #include "simulation/setup.h"
 #include "state/program_state.h"
@@ -41,20 +41,10 @@ struct ShellRig {
     explicit ShellRig(std::unique_ptr<HeadlessBackend> backend) : program(std::move(backend), 1) {
         state.model = makeModel();
         state.Window1 = createEx(program.toolkit, WINDOW, "t", 0, 0, 0, 128, 64, 0, 0);
-        attach(Event::Click, Window1_onClick);
-        attach(Event::Close, Window1_onClose);
-        attach(Event::KeyPress, Window1_onKeyPress);
-        attach(Event::Mouse, Window1_onMouse);
+        attachInputHandlers(state);
     }
     ShellRig(const ShellRig&) = delete;
     ShellRig& operator=(const ShellRig&) = delete;
-
-    void attach(Event event, void (*handler)(ProgramState&, WindowId, Event, const EventParams&)) {
-        attachHandler(program.toolkit, state.Window1, event,
-                      [this, handler](WindowId w, Event e, const EventParams& p) {
-                          handler(state, w, e, p);
-                      });
-    }
 
     HeadlessProgram program;
     ProgramState& state = program.state;

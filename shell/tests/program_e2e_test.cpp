@@ -26,7 +26,7 @@ std::string readFile(const std::filesystem::path& path) {
 // The desktop colour as the screen holds it (0x00RRGGBB).
 uint32_t desktopPixel() {
     Toolkit tk(std::make_unique<HeadlessBackend>());
-    const auto c = static_cast<uint32_t>(getSystemColor(tk, 1));
+    const auto c = static_cast<uint32_t>(getSystemColor(tk, COLOR_DESKTOP));
     return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
