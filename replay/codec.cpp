@@ -57,32 +57,6 @@ char codeToSymbol(std::string_view alphabet, int32_t code) {
 
 namespace {
 
-// What a letter adds to a byte at each of the four places of a group: its
-// code packed alone at that place. Worked out once per frame with the
-// codec's own operations, so that a frame of tens of thousands of letters
-// costs four look-ups per byte.
-using PlaceParts = std::array<std::array<uint8_t, 256>, 4>;
-
-PlaceParts placeParts(const BitWeights& bitWeights, std::string_view alphabet) {
-    // Each of the four codes alone at each place, packed by codesToByte.
-    std::array<std::array<uint8_t, 4>, 4> packed{};
-    for (size_t place = 0; place < packed.size(); ++place) {
-        for (int32_t code = 0; code < 4; ++code) {
-            std::array<int32_t, 4> codes{};
-            codes[place] = code;
-            packed[place][static_cast<size_t>(code)] = codesToByte(bitWeights, codes);
-        }
-    }
-    PlaceParts parts{};
-    for (size_t c = 0; c < 256; ++c) {
-        const auto code = static_cast<size_t>(symbolToCode(alphabet, static_cast<char>(c)));
-        for (size_t place = 0; place < parts.size(); ++place) {
-            parts[place][c] = packed[place][code];
-        }
-    }
-    return parts;
-}
-
 // The four letters of every byte value, from byteToCodes and codeToSymbol.
 using ByteLetters = std::array<std::array<char, 4>, 256>;
 
@@ -97,29 +71,68 @@ ByteLetters byteLetters(const BitWeights& bitWeights, std::string_view alphabet)
     return letters;
 }
 
-uint8_t letterIndex(char letter) { return static_cast<uint8_t>(letter); }
+// The alphabet's four letters. A place the alphabet does not fill repeats its
+// first letter, which codes as 0 whichever of the two places it matches.
+using Letters4 = std::array<unsigned char, 4>;
+
+Letters4 alphabetLetters(std::string_view alphabet) {
+    const unsigned char first = alphabet.empty() ? 0 : static_cast<unsigned char>(alphabet[0]);
+    Letters4 letters{first, first, first, first};
+    for (size_t i = 0; i < alphabet.size() && i < letters.size(); ++i) {
+        letters[i] = static_cast<unsigned char>(alphabet[i]);
+    }
+    return letters;
+}
+
+// What a letter adds to a byte at a place with these two bit weights: its
+// code as symbolToCode gives it (the first matching letter wins, so they are
+// tested from the last back), packed as codesToByte packs it. Compares and
+// selects of bytes only, so that the compiler packs many letters at once.
+uint8_t placeValue(const Letters4& alphabet, unsigned char letter, uint8_t high, uint8_t low) {
+    uint8_t h = letter == alphabet[3] ? 1 : 0;
+    uint8_t l = h;
+    h = letter == alphabet[2] ? 1 : h;
+    l = letter == alphabet[2] ? 0 : l;
+    h = letter == alphabet[1] ? 0 : h;
+    l = letter == alphabet[1] ? 1 : l;
+    h = letter == alphabet[0] ? 0 : h;
+    l = letter == alphabet[0] ? 0 : l;
+    return static_cast<uint8_t>(h * high + l * low);
+}
 
 }  // namespace
 
 void encodeMovieFrame(BitWeights& bitWeights, std::string_view alphabet, std::string_view letters,
                       std::vector<uint8_t>& bytes) {
     buildBitWeights(bitWeights);
-    const PlaceParts parts = placeParts(bitWeights, alphabet);
+    // The weights of each place's two bits, as codesToByte adds them.
+    std::array<uint8_t, 4> high{};
+    std::array<uint8_t, 4> low{};
+    for (size_t place = 0; place < 4; ++place) {
+        high[place] = static_cast<uint8_t>(bitWeights[2 * place]);
+        low[place] = static_cast<uint8_t>(bitWeights[2 * place + 1]);
+    }
+    const Letters4 codeLetters = alphabetLetters(alphabet);
     const size_t whole = letters.size() / 4;
     const size_t rest = letters.size() % 4;
     bytes.resize(whole + (rest > 0 ? 1 : 0));
-    const char* group = letters.data();
+    const auto* group = reinterpret_cast<const unsigned char*>(letters.data());
+    uint8_t* out = bytes.data();
     for (size_t j = 0; j < whole; ++j, group += 4) {
-        bytes[j] =
-            static_cast<uint8_t>(parts[0][letterIndex(group[0])] | parts[1][letterIndex(group[1])] |
-                                 parts[2][letterIndex(group[2])] | parts[3][letterIndex(group[3])]);
+        uint8_t value = 0;
+        for (size_t place = 0; place < 4; ++place) {
+            value = static_cast<uint8_t>(
+                value + placeValue(codeLetters, group[place], high[place], low[place]));
+        }
+        out[j] = value;
     }
     if (rest > 0) {
         uint8_t last = 0;  // the places without a letter stay code 0
         for (size_t place = 0; place < rest; ++place) {
-            last = static_cast<uint8_t>(last | parts[place][letterIndex(group[place])]);
+            last = static_cast<uint8_t>(
+                last + placeValue(codeLetters, group[place], high[place], low[place]));
         }
-        bytes[whole] = last;
+        out[whole] = last;
     }
 }
 

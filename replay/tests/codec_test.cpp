@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -53,6 +55,30 @@ TEST(MovieCodec, PacksFourLettersPerByteFirstLetterHighest) {
         EXPECT_EQ(bytes, c.bytes);
         decodeMovieFrame(weights, movieAlphabet, c.bytes, letters);
         EXPECT_EQ(letters, c.decoded);
+    }
+}
+
+// The frame encoder codes letters its own fast way; every letter at every
+// place must pack as symbolToCode and codesToByte say, for alphabets short,
+// repeating or empty too.
+TEST(MovieCodec, FrameEncodingAgreesWithTheLetterCodes) {
+    BitWeights weights;
+    buildBitWeights(weights);
+    for (std::string_view alphabet :
+         {movieAlphabet, std::string_view("ABAB"), std::string_view("WO"), std::string_view("")}) {
+        for (int letter = 0; letter <= 255; ++letter) {
+            for (size_t place = 0; place < 4; ++place) {
+                std::string letters = "....";
+                letters[place] = static_cast<char>(letter);
+                std::array<int32_t, 4> codes{};
+                for (size_t i = 0; i < 4; ++i) {
+                    codes[i] = symbolToCode(alphabet, letters[i]);
+                }
+                const std::vector<uint8_t> bytes = encodeMovieFrame(alphabet, letters);
+                ASSERT_EQ(bytes, std::vector<uint8_t>{codesToByte(weights, codes)})
+                    << "alphabet \"" << alphabet << "\" letter " << letter << " place " << place;
+            }
+        }
     }
 }
 
