@@ -72,6 +72,21 @@ struct RawMessage {
     uint32_t timeMs = 0;
 };
 
+// A character or mouse message as both backends queue it.
+inline RawMessage characterMessage(int32_t code, int32_t shift) {
+    return RawMessage{.kind = RawKind::character, .code = code, .shift = shift};
+}
+inline RawMessage mouseMessage(int32_t message, int32_t x, int32_t y, uint32_t timeMs,
+                               int32_t shift, int32_t wheel) {
+    return RawMessage{.kind = RawKind::mouse,
+                      .code = message,
+                      .x = x,
+                      .y = y,
+                      .shift = shift,
+                      .wheel = wheel,
+                      .timeMs = timeMs};
+}
+
 struct FontSpec {
     std::string face;
     int32_t points = 0;

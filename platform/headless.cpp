@@ -24,24 +24,12 @@ HeadlessBackend::HeadlessBackend(int32_t screenWidth, int32_t screenHeight)
     : screenWidth_(std::max(0, screenWidth)), screenHeight_(std::max(0, screenHeight)) {}
 
 void HeadlessBackend::pushChar(int32_t code, int32_t shift) {
-    RawMessage m;
-    m.kind = RawKind::character;
-    m.code = code;
-    m.shift = shift;
-    queue_.push_back(m);
+    queue_.push_back(characterMessage(code, shift));
 }
 
 void HeadlessBackend::pushMouse(int32_t message, int32_t x, int32_t y, uint32_t timeMs,
                                 int32_t shift, int32_t wheel) {
-    RawMessage m;
-    m.kind = RawKind::mouse;
-    m.code = message;
-    m.x = x;
-    m.y = y;
-    m.shift = shift;
-    m.wheel = wheel;
-    m.timeMs = timeMs;
-    queue_.push_back(m);
+    queue_.push_back(mouseMessage(message, x, y, timeMs, shift, wheel));
 }
 
 void HeadlessBackend::pushCloseRequest() {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "shell/saved_world.h"
 #include "simulation/creation.h"
 #include "simulation/model.h"
 #include "simulation/random.h"
@@ -50,15 +51,6 @@ SimArguments failure(std::string message) {
     SimArguments result;
     result.error = std::move(message);
     return result;
-}
-
-// Through the program's own save, so the old file is never destroyed.
-bool saveWorldText(const std::string& path, const World& world) {
-    try {
-        return replaceFile(path, worldToText(world));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
 }
 
 std::string kindCounts(const World& world) {
@@ -210,7 +202,7 @@ int runSimTool(std::span<const std::string_view> args, std::ostream& out, std::o
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
 
-    if (options.savePath && !saveWorldText(*options.savePath, world)) {
+    if (options.savePath && !writeWorldFile(*options.savePath, world)) {
         err << "quillow-sim: cannot write '" << *options.savePath << "'\n";
         return 1;
     }

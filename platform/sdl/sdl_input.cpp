@@ -25,11 +25,7 @@ void addCharacter(std::vector<RawMessage>& out, int32_t code, uint16_t mods) {
     if (code == tabCharacter) {
         return;
     }
-    RawMessage m;
-    m.kind = RawKind::character;
-    m.code = code;
-    m.shift = shiftMask(mods);
-    out.push_back(m);
+    out.push_back(characterMessage(code, shiftMask(mods)));
 }
 
 // The characters that arrive only as keys, never as text: Enter, Escape,
@@ -96,15 +92,7 @@ std::vector<int32_t> codePoints(const char* text) {
 
 void addMouse(std::vector<RawMessage>& out, int32_t message, int32_t x, int32_t y, uint32_t time,
               uint16_t mods, int32_t wheel) {
-    RawMessage m;
-    m.kind = RawKind::mouse;
-    m.code = message;
-    m.x = x;
-    m.y = y;
-    m.shift = shiftMask(mods);
-    m.wheel = wheel;
-    m.timeMs = time;
-    out.push_back(m);
+    out.push_back(mouseMessage(message, x, y, time, shiftMask(mods), wheel));
 }
 
 int32_t buttonMessage(uint8_t button, bool down) {
