@@ -51,7 +51,9 @@ std::string worldText(WorldSize size, uint32_t seed) {
 
 // In a child: saves a fresh world at path as the writer does, and returns
 // the writer's exit status (the program's save: 0 saved, 1 not).
-int saveAs(Writer writer, const fs::path& path, WorldSize size, int reportFd) {
+// The tool is run from toolFd when one is given: the build tree may be
+// closed to a user the child has become.
+int saveAs(Writer writer, const fs::path& path, WorldSize size, int reportFd, int toolFd = -1) {
     if (writer == Writer::program) {
         signal(SIGXFSZ, SIG_IGN);  // as the program's main does
         Geometry geometry = makeGeometry(size.width, size.height, size.cell, size.cell);
@@ -84,7 +86,11 @@ int saveAs(Writer writer, const fs::path& path, WorldSize size, int reportFd) {
                           "--save",
                           target.c_str(),
                           nullptr};
-    execv(QUILLOW_SIM, const_cast<char* const*>(argv));
+    if (toolFd >= 0) {
+        fexecve(toolFd, const_cast<char* const*>(argv), environ);
+    } else {
+        execv(QUILLOW_SIM, const_cast<char* const*>(argv));
+    }
     return 127;
 }
 
@@ -253,8 +259,9 @@ TEST_P(Save, AFileThatCannotBeOpenedForWritingIsNotSavedOver) {
         ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
     }
     const testing::ChildOutcome run = testing::runInChild([&](int report) {
+        const int tool = open(QUILLOW_SIM, O_RDONLY | O_CLOEXEC);
         if (root && (setgid(nobody) != 0 || setuid(nobody) != 0)) return 126;
-        return saveAs(GetParam(), path, smallWorld, report);
+        return saveAs(GetParam(), path, smallWorld, report, tool);
     });
     EXPECT_EQ(run.status, 1) << run.report;
     EXPECT_EQ(readFile(path), old);
