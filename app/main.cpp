@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/toolkit.h"
 #include "replay/recorder.h"

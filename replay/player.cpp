@@ -1,12 +1,14 @@
 #include "replay/player.h"
 
+#include <fcntl.h>
+
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "replay/banner.h"
 #include "replay/codec.h"
 #include "replay/recorder.h"
@@ -35,8 +37,8 @@ size_t frameBytes(int32_t cellCount) { return (static_cast<size_t>(cellCount) + 
 // there is none.
 bool startPlayback(ProgramState& state) {
     state.movieName = movieFileName(state);
-    state.movieFile = openRegularStream(state.driveRoot / state.movieName, "rb");
-    if (state.movieFile == nullptr) {
+    state.movieFile = openRegularFile(driveFile(state.driveRoot, state.movieName), O_RDONLY);
+    if (state.movieFile < 0) {
         state.movieMode = movieIdle;
         showBanner(state, "NO MOVIE FILE");
         return false;
@@ -52,7 +54,7 @@ void playFrameStep(ProgramState& state) {
     const size_t wanted = frameBytes(state.geometry.cellCount);
     std::vector<uint8_t>& bytes = state.movieBuffer;
     bytes.resize(wanted);
-    const size_t got = wanted > 0 ? std::fread(bytes.data(), 1, wanted, state.movieFile) : 0;
+    const size_t got = readUpTo(state.movieFile, bytes.data(), wanted);
     std::string& letters = state.movieLetters;
     decodeMovieFrame(state.bitWeights, movieAlphabet, std::span(bytes.data(), got), letters);
     // A whole frame's last byte may carry padding beyond the last cell; a

@@ -1,8 +1,11 @@
 #include "replay/recorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "replay/banner.h"
 #include "replay/codec.h"
 
@@ -25,8 +28,15 @@ size_t kindCode(const KindColours& colours, int32_t kind) {
 bool startRecording(ProgramState& state) {
     showBanner(state, "RECORDING " + std::to_string(movieLength) + " FRAMES");
     state.movieName = movieFileName(state);
-    state.movieFile = openRegularStream(state.driveRoot / state.movieName, "wb");
-    return state.movieFile != nullptr;
+    state.movieFile =
+        openRegularFile(driveFile(state.driveRoot, state.movieName), O_WRONLY | O_CREAT | O_TRUNC);
+    return state.movieFile >= 0;
+}
+
+// Cuts the file back to its first `frames` frames. Should the cut itself
+// fail there is nothing more to do: the file is closed as it is.
+bool cutToWholeFrames(int fd, int32_t frames, size_t frameBytes) {
+    return ::ftruncate(fd, static_cast<off_t>(frames) * static_cast<off_t>(frameBytes)) == 0;
 }
 
 }  // namespace
@@ -59,9 +69,9 @@ std::string movieFileName(const ProgramState& state) {
 }
 
 void closeMovieFile(ProgramState& state) {
-    if (state.movieFile != nullptr) {
-        std::fclose(state.movieFile);
-        state.movieFile = nullptr;
+    if (state.movieFile >= 0) {
+        ::close(state.movieFile);
+        state.movieFile = -1;
     }
 }
 
@@ -80,10 +90,14 @@ void recordMovieFrame(ProgramState& state) {
     frameLetters(state.world, state.model.colours, state.movieLetters);
     std::vector<uint8_t>& bytes = state.movieBuffer;
     encodeMovieFrame(state.bitWeights, movieAlphabet, state.movieLetters, bytes);
-    // One write and a flush per frame, so a run cut short leaves whole frames only.
-    if (!bytes.empty()) {
-        std::fwrite(bytes.data(), 1, bytes.size(), state.movieFile);
-        std::fflush(state.movieFile);
+    // One write per frame, so a run cut short leaves whole frames only. A
+    // frame that cannot be written whole (a full disk, a size limit) is cut
+    // off again and ends the recording: every byte of the movie belongs to a
+    // whole frame.
+    if (!writeAll(state.movieFile, bytes.data(), bytes.size())) {
+        cutToWholeFrames(state.movieFile, state.movieFrame, bytes.size());
+        endRecording(state);
+        return;
     }
     state.movieFrame += 1;
     if (state.movieFrame == movieLength || state.animalCount == 0) {

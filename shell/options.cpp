@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace quillow {
 
@@ -97,7 +97,7 @@ const SizeOption* findConfigSize(std::string_view configText) {
 StartupOptions readStartupOptions(const std::filesystem::path& driveRoot, bool hasFirstWord,
                                   std::string_view firstWord) {
     StartupOptions options;
-    const std::filesystem::path configFilePath = driveRoot / configFileName;
+    const std::filesystem::path configFilePath = driveFile(driveRoot, configFileName);
 
     // Created on the first run whatever the command line says; whatever
     // stands at the path, even a link that leads nowhere, is never written.

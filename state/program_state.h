@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,11 +49,10 @@ struct ProgramState {
     int32_t animalCount = 0;
 
     std::string movieName;
-    std::FILE* movieFile = nullptr;  // nullptr stands for the file number -1
+    int movieFile = -1;  // the open movie's file number; -1 when none is open
     // One frame's bytes, kept between frames so that the recorder and the
     // player allocate nothing per frame.
     std::vector<uint8_t> movieBuffer;
-    bool worldFileRefused = false;  // the load found no regular file there: left alone at close
     // The frame codec's table of bit weights, rebuilt by every encode and
     // decode, and one frame's letters, kept like movieBuffer.
     std::vector<int32_t> bitWeights;

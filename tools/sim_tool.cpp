@@ -8,13 +8,13 @@
 #include <new>
 #include <sstream>
 
-#include "platform/files.h"
-#include "shell/saved_world.h"
+#include "platform/files/files.h"
 #include "simulation/creation.h"
 #include "simulation/model.h"
 #include "simulation/random.h"
 #include "simulation/setup.h"
 #include "simulation/tick.h"
+#include "worldtext/world_file.h"
 #include "worldtext/world_text.h"
 
 namespace quillow {

@@ -63,7 +63,7 @@ TEST_F(Player, NoMovieFileShowsItsBannerAndGoesBackToTheWorld) {
     EXPECT_EQ(rig.bannerTexts(), std::vector<std::string>{"NO MOVIE FILE"});
     EXPECT_EQ(rig.state.movieMode, movieIdle);
     EXPECT_EQ(rig.state.movieFrame, 0);
-    EXPECT_EQ(rig.state.movieFile, nullptr);
+    EXPECT_EQ(rig.state.movieFile, -1);
     EXPECT_EQ(rig.screen.steps(), 0);
     EXPECT_EQ(rig.screen.sleeps.size(), 1u);
 }
@@ -87,7 +87,7 @@ TEST_F(Player, AFullMovieShowsEveryFrameInTurnAndLeavesTheWorldAlone) {
 
     EXPECT_EQ(rig.state.movieMode, movieIdle);
     EXPECT_EQ(rig.state.movieFrame, 0);
-    EXPECT_EQ(rig.state.movieFile, nullptr);
+    EXPECT_EQ(rig.state.movieFile, -1);
     EXPECT_TRUE(sameWorld(rig.state.world, before));
     EXPECT_EQ(rig.state.animalCount, animals);
 }
@@ -182,7 +182,7 @@ TEST_F(Player, EventsDuringAPlayback) {
         EXPECT_EQ(s.movieFrame, c.frameAfter);
         EXPECT_EQ(r.bannerTexts().back(), c.done ? "MOVIE DONE" : "MOVIE PLAYBACK");
         // A cut-short playback leaves its file for the program's end to close.
-        EXPECT_EQ(s.movieFile == nullptr, c.done);
+        EXPECT_EQ(s.movieFile < 0, c.done);
         // The close saved the world from before the playback.
         World saved;
         const bool wasSaved = readWorldFile(s.driveRoot / worldFileName(s.geometry), saved);
@@ -215,7 +215,7 @@ TEST_F(Player, KeyMDuringARecordingEndsItAndPlaysWhatItWrote) {
     }
     EXPECT_EQ(shownAtStep[100], movieLetters(5));
     EXPECT_EQ(rig.state.movieMode, movieIdle);
-    EXPECT_EQ(rig.state.movieFile, nullptr);
+    EXPECT_EQ(rig.state.movieFile, -1);
 }
 
 TEST_F(Player, ACellCountNotAMultipleOfFourRecordsAndPlaysBack) {

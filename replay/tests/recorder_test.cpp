@@ -67,7 +67,7 @@ TEST_F(Recorder, SixHundredTicksMakeAFullMovieOfWholeFlushedFrames) {
     recordTicks(rig, 2, 700);
     EXPECT_EQ(rig.state.movieMode, movieIdle);
     EXPECT_EQ(rig.state.movieFrame, 0);
-    EXPECT_EQ(rig.state.movieFile, nullptr);
+    EXPECT_EQ(rig.state.movieFile, -1);
     EXPECT_EQ(rig.bannerTexts(),
               (std::vector<std::string>{"RECORDING 600 FRAMES", "RECORDING IS DONE"}));
 
@@ -109,7 +109,7 @@ TEST_F(Recorder, AFileThatCannotBeCreatedTurnsRecordingOffSilently) {
     recordMovieFrame(rig.state);
     EXPECT_EQ(rig.state.movieMode, movieIdle);
     EXPECT_EQ(rig.state.movieFrame, 0);
-    EXPECT_EQ(rig.state.movieFile, nullptr);
+    EXPECT_EQ(rig.state.movieFile, -1);
     EXPECT_EQ(rig.bannerTexts(), std::vector<std::string>{"RECORDING 600 FRAMES"});
 
     // A later `m` tries again.

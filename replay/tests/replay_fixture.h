@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -45,8 +47,8 @@ struct ReplayRig {
         setWindowBackground(toolkit, state.Window1, desktop);
     }
     ~ReplayRig() {
-        if (state.movieFile != nullptr) {
-            std::fclose(state.movieFile);
+        if (state.movieFile >= 0) {
+            ::close(state.movieFile);
         }
         std::filesystem::remove_all(state.driveRoot);
     }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "shell/options.h"
 #include "shell/saved_world.h"
 #include "shell/tests/child_process.h"

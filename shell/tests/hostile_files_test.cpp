@@ -306,7 +306,8 @@ TEST(LoadWithoutMemory, GivesAFreshWorld) {
             const rlimit cap{limit, limit};
             setrlimit(RLIMIT_AS, &cap);
             World loaded;
-            return readWorldFileStatus(path, loaded) == WorldFileStatus::notAWorld && loaded.empty()
+            return readWorldFileStatus(path, loaded) == WorldFileStatus::unreadable &&
+                           loaded.empty()
                        ? 0
                        : 1;
         });

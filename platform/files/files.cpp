@@ -1,6 +1,7 @@
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,15 +16,11 @@ namespace quillow {
 
 namespace {
 
-std::filesystem::path dataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
-        return xdg;
-    }
-    const char* home = std::getenv("HOME");
-    // Without a home the current directory is the only place left.
-    const std::filesystem::path base = home != nullptr && *home != '\0' ? home : ".";
-    return base / ".local" / "share";
+// The user's home when the environment names none.
+std::filesystem::path passwordHome() {
+    const passwd* entry = ::getpwuid(::getuid());
+    if (entry == nullptr || entry->pw_dir == nullptr) return {};
+    return entry->pw_dir;
 }
 
 int refuse(int fd) {
@@ -33,15 +30,36 @@ int refuse(int fd) {
 
 }  // namespace
 
+std::filesystem::path dataDirectory() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+        return xdg;
+    }
+    const char* env = std::getenv("HOME");
+    std::filesystem::path home = env != nullptr ? env : "";
+    if (!home.is_absolute()) home = passwordHome();
+    if (!home.is_absolute()) return {};
+    return home / ".local" / "share";
+}
+
 std::filesystem::path driveRootDirectory() {
-    const std::filesystem::path dir = dataHome() / "quillow";
+    const std::filesystem::path data = dataDirectory();
+    if (data.empty()) return {};
+    const std::filesystem::path dir = data / "quillow";
     std::error_code ignored;
     std::filesystem::create_directories(dir, ignored);
     // The trailing separator: file names are joined straight onto it.
     return dir / "";
 }
 
+std::filesystem::path driveFile(const std::filesystem::path& driveRoot, std::string_view name) {
+    if (driveRoot.empty()) return {};
+    return driveRoot / name;
+}
+
 PathKind pathKind(const std::filesystem::path& path) {
+    // No path is no place: nothing may be made there.
+    if (path.empty()) return PathKind::other;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         return errno == ENOENT ? PathKind::nothing : PathKind::other;
@@ -53,6 +71,7 @@ PathKind pathKind(const std::filesystem::path& path) {
 }
 
 int openRegularFile(const std::filesystem::path& path, int flags) {
+    if (path.empty()) return -1;
     // Without O_NONBLOCK a FIFO's open waits for its other end, and the
     // checks below would come too late.
     const int base = (flags & ~(O_CREAT | O_EXCL | O_TRUNC)) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -89,17 +108,28 @@ int openRegularFile(const std::filesystem::path& path, int flags) {
     return fd;
 }
 
-std::FILE* openRegularStream(const std::filesystem::path& path, const char* mode) {
-    const bool write = std::strchr(mode, 'w') != nullptr;
-    const int fd = openRegularFile(path, write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY);
-    if (fd < 0) {
-        return nullptr;
+bool writeAll(int fd, const void* data, size_t size) {
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t wrote = ::write(fd, at, size);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        at += wrote;
+        size -= static_cast<size_t>(wrote);
     }
-    std::FILE* file = ::fdopen(fd, mode);
-    if (file == nullptr) {
-        ::close(fd);
+    return true;
+}
+
+size_t readUpTo(int fd, void* data, size_t size) {
+    char* at = static_cast<char*>(data);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t read = ::read(fd, at + got, size - got);
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) break;
+        got += static_cast<size_t>(read);
     }
-    return file;
+    return got;
 }
 
 FileRead readRegularFile(const std::filesystem::path& path, uint64_t maxBytes, std::string& text) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace quillow {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace quillow {
 namespace {

@@ -3,18 +3,28 @@
 // read and saved: only regular files, never with a wait, never half made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace quillow {
 
-// $XDG_DATA_HOME/quillow/, or ~/.local/share/quillow/ when XDG_DATA_HOME is
-// unset or not an absolute path. Created on first use; returned even when it
+// Where the program's data lives: $XDG_DATA_HOME when that is an absolute
+// path, else .local/share under the home ($HOME when absolute, else the home
+// the password database gives the user). Empty when there is no home at all:
+// then the program has no files, never any relative to the current directory.
+std::filesystem::path dataDirectory();
+
+// dataDirectory()/quillow/, created on first use; returned even when it
 // cannot be created, so that opens in it fail and their callers fall back.
+// Empty when there is no data directory.
 std::filesystem::path driveRootDirectory();
+
+// A file of the program's in the drive-root directory; an empty path, which
+// every open and save below refuses, when there is no such directory.
+std::filesystem::path driveFile(const std::filesystem::path& driveRoot, std::string_view name);
 
 // What stands at a path, links followed: nothing at all, a regular file, or
 // anything else (a directory, FIFO, device, socket, or a link that leads
@@ -29,9 +39,13 @@ PathKind pathKind(const std::filesystem::path& path);
 // one. The descriptor is blocking and close-on-exec.
 int openRegularFile(const std::filesystem::path& path, int flags);
 
-// The same as a stdio stream; mode "rb" or "wb". nullptr when it cannot be
-// opened.
-std::FILE* openRegularStream(const std::filesystem::path& path, const char* mode);
+// Writes every byte, through short writes and interrupts; false at the
+// first error (ENOSPC, EFBIG, ...), with some of the bytes perhaps written.
+bool writeAll(int fd, const void* data, size_t size);
+
+// Reads up to size bytes, through short reads and interrupts, until the end
+// of the file or an error; the count read.
+size_t readUpTo(int fd, void* data, size_t size);
 
 enum class FileRead {
     read,
