@@ -1,29 +1,53 @@
 #include "tools/sim_tool.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <limits>
-#include <new>
+#include <cstring>
 #include <sstream>
 
-#include "platform/files/files.h"
 #include "simulation/creation.h"
 #include "simulation/model.h"
 #include "simulation/random.h"
 #include "simulation/setup.h"
 #include "simulation/tick.h"
 #include "worldtext/world_file.h"
-#include "worldtext/world_text.h"
 
 namespace quillow {
 
 namespace {
 
-constexpr std::string_view usage =
+constexpr std::string_view synopsis =
     "usage: quillow-sim --seed S --width W --height H --cell-height CH --cell-width CW --ticks K "
     "[--load FILE] [--save FILE]";
+
+std::string usageText() {
+    return std::string(synopsis) +
+           "\n"
+           "       quillow-sim --help\n"
+           "Steps a world without a window and prints the count of each kind and the timings.\n"
+           "  --seed S          the seed of the random stream, 0 to 4294967295\n"
+           "  --width W         the screen's width in pixels, at least 1\n"
+           "  --height H        the screen's height in pixels, at least 1\n"
+           "  --cell-height CH  the cell height in pixels, at least 1\n"
+           "  --cell-width CW   the cell width in pixels, at least 1\n"
+           "  --ticks K         the ticks to step, 0 or more\n"
+           "  --load FILE       start from a saved world instead of a fresh one\n"
+           "  --save FILE       save the world at the end as the program does, all or nothing\n"
+           "  --help            print this and exit, whatever else is given\n"
+           "Each option is given once; all but --load and --save are needed. A fresh world\n"
+           "has (W / CW) x (H / CH) cells, at most " +
+           std::to_string(maxSimCells) + "; a saved world's file is at\nmost " +
+           std::to_string(maxWorldFileBytes) +
+           " bytes.\n"
+           "Exit status:\n"
+           "  0  done\n"
+           "  1  the save or the report could not be written\n"
+           "  2  bad arguments or a file that does not load\n";
+}
 
 // Plain decimal digits only, within [low, high].
 bool parseNumber(std::string_view text, int64_t low, int64_t high, int64_t& value) {
@@ -86,6 +110,45 @@ std::string kindCounts(const World& world) {
     return text.str();
 }
 
+std::string loadFailure(const std::string& path, WorldFileStatus status) {
+    const std::string quoted = "'" + path + "'";
+    switch (status) {
+        case WorldFileStatus::loaded:
+            break;
+        case WorldFileStatus::missing:
+            return "cannot read " + quoted + ": no such file";
+        case WorldFileStatus::notRegular:
+            return "cannot read " + quoted + ": it is not a regular file";
+        case WorldFileStatus::tooLarge:
+            return "cannot read " + quoted + ": it is larger than " +
+                   std::to_string(maxWorldFileBytes) + " bytes, the most a saved world may be";
+        case WorldFileStatus::unreadable:
+            return "cannot read " + quoted + ": it could not be opened or read, or memory ran out";
+        case WorldFileStatus::endsEarly:
+            return quoted + " does not hold a world (it ends too early)";
+        case WorldFileStatus::notAWorld:
+            return quoted + " does not hold a world (malformed or of the wrong shape)";
+    }
+    return quoted + " did not load";
+}
+
+// A report that did not reach its reader is a failure, not a quiet success:
+// the flush is where a full disk or a closed pipe shows. errno is cleared
+// before the report is written, so what is left is the write's own error.
+int finishReport(std::ostream& out, std::ostream& err) {
+    out.flush();
+    if (out) {
+        return 0;
+    }
+    const int error = errno;
+    err << "quillow-sim: cannot write the report";
+    if (error != 0) {
+        err << ": " << std::strerror(error);
+    }
+    err << "\n";
+    return 1;
+}
+
 }  // namespace
 
 SimArguments parseSimArguments(std::span<const std::string_view> args) {
@@ -98,14 +161,30 @@ SimArguments parseSimArguments(std::span<const std::string_view> args) {
         {"--ticks", 0, 9223372036854775807LL},
     }};
     SimArguments result;
+    // --help wins wherever it stands, so a half-typed line still gets the usage.
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        result.ok = true;
+        result.help = true;
+        return result;
+    }
     for (size_t i = 0; i < args.size(); i += 2) {
         const std::string_view name = args[i];
+        const bool isPath = name == "--load" || name == "--save";
+        NumberOption* option = nullptr;
+        for (NumberOption& candidate : numbers) {
+            option = candidate.name == name ? &candidate : option;
+        }
+        // The name first: an unknown last word is unknown, not short of a value.
+        if (!isPath && option == nullptr) {
+            return failure("quillow-sim: unknown option '" + std::string(name) + "'; " +
+                           std::string(synopsis));
+        }
         if (i + 1 >= args.size()) {
             return failure("quillow-sim: " + std::string(name) + " needs a value; " +
-                           std::string(usage));
+                           std::string(synopsis));
         }
         const std::string_view value = args[i + 1];
-        if (name == "--load" || name == "--save") {
+        if (isPath) {
             std::optional<std::string>& path =
                 name == "--load" ? result.options.loadPath : result.options.savePath;
             if (path) {
@@ -116,14 +195,6 @@ SimArguments parseSimArguments(std::span<const std::string_view> args) {
             }
             path = std::string(value);
             continue;
-        }
-        NumberOption* option = nullptr;
-        for (NumberOption& candidate : numbers) {
-            option = candidate.name == name ? &candidate : option;
-        }
-        if (option == nullptr) {
-            return failure("quillow-sim: unknown argument '" + std::string(name) + "'; " +
-                           std::string(usage));
         }
         if (option->seen) {
             return failure("quillow-sim: " + std::string(name) + " given twice");
@@ -138,7 +209,7 @@ SimArguments parseSimArguments(std::span<const std::string_view> args) {
     for (const NumberOption& option : numbers) {
         if (!option.seen) {
             return failure("quillow-sim: " + std::string(option.name) + " is missing; " +
-                           std::string(usage));
+                           std::string(synopsis));
         }
     }
     SimOptions& o = result.options;
@@ -164,6 +235,11 @@ int runSimTool(std::span<const std::string_view> args, std::ostream& out, std::o
         err << parsed.error << "\n";
         return 2;
     }
+    if (parsed.help) {
+        errno = 0;
+        out << usageText();
+        return finishReport(out, err);
+    }
     const SimOptions& options = parsed.options;
     const Model model = makeModel();
     Geometry geometry =
@@ -172,26 +248,11 @@ int runSimTool(std::span<const std::string_view> args, std::ostream& out, std::o
 
     World world;
     if (options.loadPath) {
-        std::string text;
-        WorldTextResult loaded;
-        try {
-            if (readRegularFile(*options.loadPath, std::numeric_limits<uint64_t>::max(), text) !=
-                FileRead::read) {
-                err << "quillow-sim: cannot read '" << *options.loadPath << "'\n";
-                return 2;
-            }
-            loaded = readWorldText(text);
-        } catch (const std::bad_alloc&) {
-            err << "quillow-sim: not enough memory to load '" << *options.loadPath << "'\n";
+        const WorldFileStatus status = readWorldFileStatus(*options.loadPath, world);
+        if (status != WorldFileStatus::loaded) {
+            err << "quillow-sim: " << loadFailure(*options.loadPath, status) << "\n";
             return 2;
         }
-        if (loaded.status != 0) {
-            err << "quillow-sim: '" << *options.loadPath << "' does not hold a world ("
-                << (loaded.status < 0 ? "it ends too early" : "malformed or of the wrong shape")
-                << ")\n";
-            return 2;
-        }
-        world = std::move(loaded.world);
     } else {
         createWorld(world, geometry.worldRect, geometry, model, random);
     }
@@ -207,6 +268,7 @@ int runSimTool(std::span<const std::string_view> args, std::ostream& out, std::o
         return 1;
     }
 
+    errno = 0;
     out << kindCounts(world) << "ticks " << options.ticks << "\n";
     if (options.ticks > 0) {
         const double seconds = elapsed.count();
@@ -220,7 +282,7 @@ int runSimTool(std::span<const std::string_view> args, std::ostream& out, std::o
             out << line.data();
         }
     }
-    return 0;
+    return finishReport(out, err);
 }
 
 }  // namespace quillow

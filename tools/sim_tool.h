@@ -23,6 +23,7 @@ struct SimOptions {
 
 struct SimArguments {
     bool ok = false;
+    bool help = false;  // --help was among the words; options are left unset
     std::string error;  // one line, without the line end, when not ok
     SimOptions options;
 };
@@ -34,10 +35,11 @@ constexpr int64_t maxSimCells = int64_t{1} << 24;
 SimArguments parseSimArguments(std::span<const std::string_view> args);
 
 // Runs the tool: creates or loads the world, steps it, saves it when asked,
-// and prints the counts of each kind and the timings on out. Returns the
-// exit status: 0 done, 2 bad arguments or a file that does not load (one
-// line on err, nothing written), 1 the save could not be written (the old
-// file, if any, is left as it was).
+// and prints the counts of each kind and the timings on out, which it
+// flushes; with --help it prints the usage on out instead. Returns the exit
+// status: 0 done, 2 bad arguments or a file that does not load (one line on
+// err, nothing written), 1 the save could not be written (the old file, if
+// any, is left as it was) or out failed (one line on err).
 int runSimTool(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 }  // namespace quillow

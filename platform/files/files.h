@@ -62,10 +62,12 @@ FileRead readRegularFile(const std::filesystem::path& path, uint64_t maxBytes, s
 // The text goes to a temporary file beside the file (beside a link's target,
 // so that a link stays a link), which is flushed and renamed over it, with
 // the permission bits of the file it replaces (0666 less the umask for a new
-// one). Nothing is written, and false comes back, when the file exists but
-// cannot be opened for writing or is not a regular file, and when a link
-// leads nowhere. Leftovers of earlier saves of the same file that were cut
-// short are removed first. On failure the old file is as it was.
+// one). The temporary file is locked for the whole save, so two saves of one
+// file at once both succeed and one whole text stands at the end. Nothing is
+// written, and false comes back, when the file exists but cannot be opened
+// for writing or is not a regular file, when a link leads nowhere, and for an
+// empty path. Leftovers of earlier saves of the same file that were cut short
+// are removed first. On failure the old file is as it was.
 bool replaceFile(const std::filesystem::path& path, std::string_view text);
 
 // Makes the file with the text, whole or not at all, only where nothing at

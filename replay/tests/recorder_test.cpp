@@ -1,12 +1,17 @@
 #include "replay/recorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "replay/codec.h"
+#include "replay/player.h"
 #include "replay_fixture.h"
+#include "shell/startup.h"
+#include "shell/tests/child_process.h"
 #include "simulation/setup.h"
 
 namespace quillow {
@@ -118,6 +123,52 @@ TEST_F(Recorder, AFileThatCannotBeCreatedTurnsRecordingOffSilently) {
     recordMovieFrame(rig.state);
     EXPECT_EQ(rig.state.movieFrame, 1);
     EXPECT_EQ(rig.movieBytes(), frameBytes(1));
+}
+
+// A disk that fills up part-way (here a file-size limit, at a frame's end or
+// inside a frame): the frame that did not fit ends the recording, the file
+// is cut back to the whole frames before it, and they play back.
+TEST_F(Recorder, AWriteThatFailsEndsTheRecordingOnWholeFrames) {
+    constexpr int fitting = 10;
+    constexpr size_t frame = cells / 4;
+    for (const rlim_t limit : {rlim_t{fitting * frame}, rlim_t{fitting * frame + 3}}) {
+        const testing::ChildOutcome run = testing::runInChild([&](int report) {
+            signal(SIGXFSZ, SIG_IGN);  // as the program's main does
+            const rlimit cap{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &cap);
+            int ticks = 0;
+            while (rig.state.movieMode == movieRecording && ticks < movieLength) {
+                ++ticks;
+                rig.setKinds(tickLetters(ticks));
+                recordMovieFrame(rig.state);
+            }
+            std::string banners;
+            for (const std::string& text : rig.bannerTexts())
+                banners += text + "|";
+            testing::writeReport(report, banners);
+            const bool ended = rig.state.movieFrame == 0 && rig.state.movieFile < 0;
+            return ended ? ticks : 255;
+        });
+        ASSERT_TRUE(run.exited) << "limit " << limit << ": signal " << run.signal;
+        EXPECT_EQ(run.status, fitting + 1) << "limit " << limit;
+        EXPECT_EQ(run.report, "RECORDING 600 FRAMES|RECORDING IS DONE|") << "limit " << limit;
+        std::vector<uint8_t> expected;
+        for (int t = 1; t <= fitting; ++t) {
+            const std::vector<uint8_t> bytes = frameBytes(t);
+            expected.insert(expected.end(), bytes.begin(), bytes.end());
+        }
+        EXPECT_EQ(rig.movieBytes(), expected) << "limit " << limit;
+    }
+
+    std::vector<std::string> shown;
+    attachInputHandlers(rig.state);
+    rig.screen.onPoll = [&](HeadlessBackend&, int) { shown.push_back(rig.screenLetters()); };
+    rig.state.movieMode = moviePlaying;
+    playMovie(rig.state);
+    ASSERT_GE(shown.size(), size_t{fitting});
+    for (int t = 1; t <= fitting; ++t) {
+        EXPECT_EQ(shown[static_cast<size_t>(t - 1)], tickLetters(t)) << "frame " << t;
+    }
 }
 
 TEST_F(Recorder, ASecondRecordingReplacesTheFirstEvenWhenShorter) {

@@ -156,22 +156,26 @@ void plantLookAlikes(const fs::path& dir) {
     }
 }
 
-// Waits until a file named with the prefix appears in dir; false after the
+// Waits until the file named `name` is removed from dir; false after the
 // deadline.
-bool waitForFile(int inotify, const std::string& prefix) {
+bool waitForRemoval(int inotify, const std::string& name) {
     pollfd ready{inotify, POLLIN, 0};
     while (poll(&ready, 1, 30000) == 1) {
         alignas(inotify_event) char buffer[4096];
         const ssize_t got = read(inotify, buffer, sizeof buffer);
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && std::string(event->name).starts_with(prefix)) return true;
+            if (event->len > 0 && name == event->name) return true;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
     return false;
 }
 
+// The kill lands while the new world is written, after the save removed an
+// earlier one's leftover. The file being written has no name yet, so mostly
+// nothing at all is left; should the kill come after it was named, the next
+// save removes it.
 TEST_P(Save, AKilledSaveLeavesTheOldWorldAndTheNextSaveRemovesWhatItLeft) {
     writeFile(path, old);
     plantLookAlikes(dir.path);
@@ -180,24 +184,25 @@ TEST_P(Save, AKilledSaveLeavesTheOldWorldAndTheNextSaveRemovesWhatItLeft) {
 
     const int inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(inotify, 0);
-    ASSERT_GE(inotify_add_watch(inotify, dir.path.c_str(), IN_CREATE), 0);
+    ASSERT_GE(inotify_add_watch(inotify, dir.path.c_str(), IN_DELETE), 0);
     testing::StartedChild child = testing::startInChild(
         [&](int report) { return saveAs(GetParam(), path, bigWorld, report); });
-    const bool started = waitForFile(inotify, temporaryFilePrefix("qw1616.fil"));
+    const bool started = waitForRemoval(inotify, leftover);
     kill(child.pid, SIGKILL);
     const testing::ChildOutcome killed = testing::finishChild(child);
     close(inotify);
-    ASSERT_TRUE(started) << "the save never made its temporary file";
+    ASSERT_TRUE(started) << "the save never removed the earlier leftover";
 
-    // The kill lands while the temporary file is written: the old world is
-    // whole, and the cut-short file is what is left.
     EXPECT_EQ(killed.signal, SIGKILL);
     EXPECT_EQ(readFile(path), old);
     std::set<std::string> expected(lookAlikes.begin(), lookAlikes.end());
     expected.insert("qw1616.fil");
-    std::set<std::string> afterKill = namesIn(dir.path);
-    EXPECT_FALSE(afterKill.contains(leftover)) << "the earlier leftover was removed";
-    EXPECT_EQ(afterKill.size(), expected.size() + 1) << "the cut-short file is there";
+    for (const std::string& name : namesIn(dir.path)) {
+        if (!expected.contains(name)) {
+            EXPECT_TRUE(name.starts_with(temporaryFilePrefix("qw1616.fil")) && name != leftover)
+                << name;
+        }
+    }
 
     const testing::ChildOutcome next = testing::runInChild(
         [&](int report) { return saveAs(GetParam(), path, smallWorld, report); });
@@ -267,6 +272,35 @@ TEST_P(Save, AFileThatCannotBeOpenedForWritingIsNotSavedOver) {
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(modeOf(path), fs::perms(0444));
     EXPECT_EQ(namesIn(dir.path), std::set<std::string>{"qw1616.fil"});
+}
+
+// Two saves of one file started together, round after round: each clears
+// leftovers while the other's file may be under way, and neither may lose.
+TEST_P(Save, TwoSavesOfOneFileAtOnceBothSucceedAndLeaveOneWholeWorld) {
+    constexpr int rounds = 300;
+    for (int round = 0; round < rounds; ++round) {
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        testing::StartedChild savers[2];
+        for (testing::StartedChild& saver : savers) {
+            saver = testing::startInChild([&](int report) {
+                close(go[1]);
+                char start = 0;
+                (void)!read(go[0], &start, 1);  // until the parent lets both go at once
+                return saveAs(GetParam(), path, smallWorld, report);
+            });
+        }
+        close(go[0]);
+        close(go[1]);
+        for (testing::StartedChild& saver : savers) {
+            const testing::ChildOutcome outcome = testing::finishChild(saver);
+            ASSERT_TRUE(outcome.exited && outcome.status == 0)
+                << "round " << round << ": status " << outcome.status << ", signal "
+                << outcome.signal << " " << outcome.report;
+        }
+        ASSERT_EQ(namesIn(dir.path), std::set<std::string>{"qw1616.fil"}) << "round " << round;
+        ASSERT_TRUE(holdsWorld(path)) << "round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWriters, Save, ::testing::Values(Writer::program, Writer::tool),

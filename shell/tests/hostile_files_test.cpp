@@ -3,6 +3,7 @@
 // configuration file, the saved world and the movie: the program runs its
 // whole course in a child with a deadline, and the path is checked after.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/files/files.h"
 #include "platform/headless.h"
 #include "platform/toolkit.h"
 #include "replay/recorder.h"
@@ -270,6 +272,40 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{Hostile::sparseHuge, Target::movieRecording, recording, 0, After::aMovie},
         HostileCase{Hostile::sparseHuge, Target::moviePlayback, playing, 0, same}),
     describeCase);
+
+// Without any home (no HOME, no XDG_DATA_HOME, a user the password database
+// does not know) the program has no files: 16 x 16, a fresh world and no
+// save, no movie, and nothing at all in the directory it was started from.
+TEST(NoHome, TheProgramRunsWithoutFilesAndWritesNothingWhereItStands) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can become a user without a home";
+    uid_t stranger = 40000;
+    while (getpwuid(stranger) != nullptr)
+        ++stranger;
+    TempDir here;
+    fs::permissions(here.path, fs::perms::all);  // open to the stranger, as a shared folder
+    const struct {
+        Target target;
+        std::string banners;
+    } cases[] = {{Target::world, none},
+                 {Target::movieRecording, recording},
+                 {Target::moviePlayback, noMovie}};
+    for (const auto& c : cases) {
+        const testing::ChildOutcome run = testing::runInChild([&](int report) {
+            unsetenv("HOME");
+            unsetenv("XDG_DATA_HOME");
+            if (chdir(here.path.c_str()) != 0 || setgid(stranger) != 0 || setuid(stranger) != 0) {
+                return 126;
+            }
+            const fs::path drive = driveRootDirectory();
+            testing::writeReport(
+                report, (drive.empty() ? "" : "a drive root ") + runProgram(drive, c.target));
+            return 0;
+        });
+        ASSERT_TRUE(run.exited && run.status == 0) << run.status << " signal " << run.signal;
+        EXPECT_EQ(run.report, "16x16 loaded=0 frames=none " + c.banners);
+        EXPECT_TRUE(fs::is_empty(here.path)) << fs::directory_iterator(here.path)->path();
+    }
+}
 
 // The address space the process holds now, from /proc/self/status.
 rlim_t addressSpaceInUse() {
