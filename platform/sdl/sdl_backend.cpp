@@ -23,6 +23,17 @@ namespace {
 
 constexpr int fallbackRefreshHz = 60;
 
+// How long a wait sleeps at most before it looks for a hang-up: a signal
+// wakes no SDL wait, and may come to another thread anyway.
+constexpr int hangUpCheckMs = 100;
+
+// Set by the SIGHUP handler, taken by the backend. A signal handler has no
+// backend to reach and may safely do no more than store to such a flag, so
+// it is the one variable at file scope.
+volatile std::sig_atomic_t hungUp = 0;
+
+void noteHangUp(int) { hungUp = 1; }
+
 class SdlBackend : public Backend {
 public:
     SdlBackend() { openTextRenderer(text_); }
@@ -131,6 +142,7 @@ public:
     }
 
     bool pollMessage(RawMessage& message) override {
+        takeHangUp();
         SDL_Event e;
         while (pending_.empty() && SDL_PollEvent(&e) != 0) {
             handle(e);
@@ -141,10 +153,15 @@ public:
     bool waitMessage(RawMessage& message) override {
         SDL_Event e;
         while (pending_.empty()) {
-            if (SDL_WaitEvent(&e) == 0) {
-                return false;
+            takeHangUp();
+            if (!pending_.empty()) {
+                break;
             }
-            handle(e);
+            if (SDL_WaitEventTimeout(&e, hangUpCheckMs) != 0) {
+                handle(e);
+            } else if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+                return false;  // no event can ever come
+            }
         }
         return takePending(message);
     }
@@ -303,6 +320,15 @@ private:
         pending_.insert(pending_.end(), out.begin(), out.end());
     }
 
+    // A hang-up asks what a close from the window system asks: one close
+    // request, however many signals came before it was taken.
+    void takeHangUp() {
+        if (hungUp != 0) {
+            hungUp = 0;
+            pending_.push_back(RawMessage{RawKind::closeRequest, 0, 0, 0, 0, 0, SDL_GetTicks()});
+        }
+    }
+
     bool takePending(RawMessage& message) {
         if (pending_.empty()) {
             return false;
@@ -359,13 +385,17 @@ bool initVideo(std::string& error) {
 
 // SDL turns SIGINT and SIGTERM into a quit, which reaches the window as a
 // close; a hang-up (the terminal or the session going away) asks the same.
-void hangUpAsTerminate(int) { std::raise(SIGTERM); }
-
+// It goes through a flag of its own, not through SIGTERM: SDL catches no
+// SIGTERM that was ignored from the start, and that one is the user's.
 void closeOnHangUp() {
     struct sigaction current {};
     // Left alone when ignored from the start, as under nohup.
     if (sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-        std::signal(SIGHUP, hangUpAsTerminate);
+        struct sigaction onHangUp {};
+        onHangUp.sa_handler = noteHangUp;
+        sigemptyset(&onHangUp.sa_mask);
+        onHangUp.sa_flags = SA_RESTART;  // reads and writes elsewhere go on unbroken
+        sigaction(SIGHUP, &onHangUp, nullptr);
     }
 }
 

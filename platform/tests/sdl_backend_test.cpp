@@ -1,8 +1,10 @@
 // The SDL backend on SDL's dummy video driver: no display needed; input is
 // pushed as SDL events.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -134,6 +137,79 @@ TEST_P(SdlSignal, IsACloseRequest) {
 
 INSTANTIATE_TEST_SUITE_P(TerminateAndHangUp, SdlSignal, ::testing::Values(SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A hang-up under dispositions the program was started with. SDL reads them
+// at its start and they belong to the whole process, so every case runs in a
+// process of its own, which reports what it saw on stderr.
+struct HangUpCase {
+    const char* name;
+    void (*termAtStart)(int);
+    void (*hupAtStart)(int);
+    bool duringWait;  // sent while the backend waits, rather than between polls
+    const char* report;
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.name; }
+
+class SdlHangUpDeathTest : public ::testing::TestWithParam<HangUpCase> {};
+
+[[noreturn]] void hangUpInAFreshProcess(const HangUpCase& c) {
+    alarm(60);  // a process that never sees the close ends, and fails the test
+    std::signal(SIGTERM, c.termAtStart);
+    std::signal(SIGHUP, c.hupAtStart);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::string error;
+    auto backend = createSdlBackend(error);
+    if (backend == nullptr) {
+        std::fprintf(stderr, "no backend: %s\n", error.c_str());
+        _exit(2);
+    }
+    // The backend's own messages, so that a second close request would show
+    // (the toolkit drops what comes after the window closed).
+    int closes = 0;
+    RawMessage m;
+    if (c.duringWait) {
+        // Most likely it comes while the wait blocks, and to another thread;
+        // before the wait began must do the same.
+        std::thread sender([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            kill(getpid(), SIGHUP);
+        });
+        bool closed = false;
+        while (!closed && backend->waitMessage(m)) {
+            closed = m.kind == RawKind::closeRequest;
+        }
+        closes += closed ? 1 : 0;
+        sender.join();
+    } else {
+        raise(SIGHUP);
+    }
+    for (int i = 0; i < 100; ++i) {
+        closes += backend->pollMessage(m) && m.kind == RawKind::closeRequest ? 1 : 0;
+    }
+    struct sigaction term {};
+    sigaction(SIGTERM, nullptr, &term);
+    std::fprintf(stderr, "closes %d, SIGTERM %s\n", closes,
+                 term.sa_handler == SIG_IGN ? "ignored" : "not ignored");
+    _exit(0);
+}
+
+TEST_P(SdlHangUpDeathTest, ClosesOnceUnlessIgnored) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // started anew: no disposition inherited
+    EXPECT_EXIT(hangUpInAFreshProcess(GetParam()), ::testing::ExitedWithCode(0), GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dispositions, SdlHangUpDeathTest,
+    ::testing::Values(
+        // SDL leaves an ignored SIGTERM alone, so the hang-up cannot go
+        // through it: it must close all the same, and SIGTERM stay ignored.
+        HangUpCase{"TermIgnored", SIG_IGN, SIG_DFL, false, "closes 1, SIGTERM ignored"},
+        HangUpCase{"TermIgnoredDuringAWait", SIG_IGN, SIG_DFL, true, "closes 1, SIGTERM ignored"},
+        // As under nohup: the hang-up is nothing, and the process lives on.
+        HangUpCase{"HupIgnored", SIG_DFL, SIG_IGN, false, "closes 0, SIGTERM not ignored"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SdlDummy, TextIsArialBold32PixelsInTheFontColour) {
     setWindowBackground(*tk, id, BLACK);

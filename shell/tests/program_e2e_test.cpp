@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,8 +40,12 @@ struct ProgramRun : ::testing::Test {
         if (child.pid > 0 && stillRunning()) xt::waitChild(child, 100);
     }
 
-    void start(const std::vector<std::string>& words = {}) {
-        std::vector<std::string> argv{QUILLOW_PROGRAM};
+    // `launcher` comes before the program (a shell that changes what the
+    // program starts with, say).
+    void start(const std::vector<std::string>& words = {},
+               const std::vector<std::string>& launcher = {}) {
+        std::vector<std::string> argv = launcher;
+        argv.emplace_back(QUILLOW_PROGRAM);
         argv.insert(argv.end(), words.begin(), words.end());
         child = xt::startChild(argv, xt::programEnvironment(x.server, home), home.path);
         ASSERT_GT(child.pid, 0);
@@ -212,6 +217,38 @@ TEST_F(ProgramRun, AWindowManagerCloseSavesAndEnds) {
     World saved;
     EXPECT_TRUE(readWorldFile(dataDir() / "qw1616.fil", saved));
 }
+
+// A signal from outside ends it like a close from the window system. With
+// SIGTERM ignored from the start (it stays so), a hang-up still does.
+struct SignalCase {
+    const char* name;
+    int signal;
+    bool termIgnored;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+struct ProgramSignal : ProgramRun, ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(ProgramSignal, SavesAndEnds) {
+    std::vector<std::string> launcher;
+    if (GetParam().termIgnored) {
+        // exec keeps the pid, so the signal reaches the program itself.
+        launcher = {"/bin/sh", "-c", "trap '' TERM; exec \"$0\" \"$@\""};
+    }
+    ASSERT_NO_FATAL_FAILURE(start({}, launcher));
+    ASSERT_EQ(kill(child.pid, GetParam().signal), 0);
+    expectCleanEnd();
+    World saved;
+    ASSERT_TRUE(readWorldFile(dataDir() / "qw1616.fil", saved));
+    EXPECT_EQ(saved.size(), 64u * 48u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminateAndHangUp, ProgramSignal,
+                         ::testing::Values(SignalCase{"Terminate", SIGTERM, false},
+                                           SignalCase{"HangUp", SIGHUP, false},
+                                           SignalCase{"HangUpWithTerminateIgnored", SIGHUP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillow
